@@ -146,7 +146,7 @@ FinishStep CheckFinish(FinishState* s, const FinishInput& in) {
   for (int i = 0; i < 4; ++i) {
     if (in.hippoY[i] > ha::kFinishLineY && !s->finished[i] && place(i) && s->lineHold == 0) {
       step.commentary = i;
-      s->lineHold = kLineCommentaryFrames;
+      s->lineHold = in.lineFrames[i] > 0 ? in.lineFrames[i] : 0;
     }
   }
   int placed = 0;

@@ -13,9 +13,6 @@ namespace hipporules {
 inline constexpr int kFramesPerSecond = 15;
 inline constexpr int kNotFinishedSeconds = 600;
 inline constexpr int kRaceFrameLimit = kNotFinishedSeconds * kFramesPerSecond;
-// A finishing-line commentary holds the end of the race for this many frames
-// (the same on every machine, whatever the sound device does).
-inline constexpr int kLineCommentaryFrames = 45;
 // The time line of the panel is shown up to this many seconds.
 inline constexpr int kTimeShownSeconds = 1800;
 
@@ -83,6 +80,10 @@ struct FinishInput {
   int hippoY[4] = {0, 0, 0, 0};
   bool human[4] = {false, false, false, false};
   int raceFrames = 0;
+  // How many frames each runner's finishing-line commentary lasts, counted
+  // from its file: the end of the race waits that long after it starts, the
+  // same on every machine whatever its sound device does.
+  int lineFrames[4] = {0, 0, 0, 0};
 };
 struct FinishStep {
   bool over = false;

@@ -162,6 +162,9 @@ HippoRunEvent::HippoRunEvent() : EventScreen(kFrame) {
       r->lineCommentary = kSndCommentary0 + 2 * i + 1;
       LoadSound(r->leadCommentary, ShellDataPath(ha::kCommentaryFiles[row][0]), 1);
       LoadSound(r->lineCommentary, ShellDataPath(ha::kCommentaryFiles[row][1]), 1);
+      // Counted from the file, not the slot: with no room for the sound the
+      // race still ends when the commentary would have.
+      lineFrames_[i] = WaveFileFrames(ShellDataPath(ha::kCommentaryFiles[row][1]), kFrame.periodMs);
       g_hippoActors[i] = r;
     }
     if (auto* h = new (std::nothrow) Hippo(4 + i, 0, i, 30 + 125 * i, 300, 1)) {
@@ -454,6 +457,7 @@ bool HippoRunEvent::CheckFinish() {
     in.human[i] = Runner(i) && Runner(i)->controller == kControlPerson;
   }
   in.raceFrames = g_hippoRaceFrames;
+  for (int i = 0; i < 4; ++i) in.lineFrames[i] = lineFrames_[i];
   const FinishStep step = hipporules::CheckFinish(&finish_, in);
   for (int i = 0; i < 4; ++i) {
     if (HippoActor* r = Runner(i)) {

@@ -75,6 +75,7 @@ class HippoRunEvent : public EventScreen {
   int32_t drawList_[100] = {};
   int32_t drawCount_ = 0;
   hipporules::FinishState finish_;
+  int32_t lineFrames_[4] = {};  // each runner's finishing-line commentary, in frames
   int32_t introPhase_ = kIntroTitle;
   int32_t titleFrames_ = 0;
   int32_t transitionStep_ = 0;

@@ -138,6 +138,11 @@ TEST(HippoRules, DrawOrderIsAStrictWeakOrder) {
 struct Race {
   FinishState state;
   FinishInput in;
+  // Each runner's finishing-line commentary has a length of its own.
+  Race() {
+    const int lengths[4] = {38, 61, 52, 29};
+    for (int i = 0; i < 4; ++i) in.lineFrames[i] = lengths[i];
+  }
   // Runs frames until the race is over (or `frames` ran out); the frame it ended.
   int RunUntilOver(int frames) {
     for (int f = 0; f < frames; ++f) {
@@ -171,13 +176,49 @@ TEST(HippoFinish, ThreeHipposEndTheRaceOnceTheCommentaryHasHadItsFrames) {
   EXPECT_EQ(ResultSeconds(r.state, 0), 10);
   EXPECT_EQ(r.state.finishFrame[1], 160);
   EXPECT_EQ(r.state.finishFrame[3], 160);
-  // The end waits for the first commentary's frames, not for a sound device.
-  EXPECT_EQ(over, 150 + kLineCommentaryFrames);
+  // The end waits for the first finisher's commentary, as long as its file
+  // says, not for a sound device.
+  EXPECT_EQ(over, 150 + r.in.lineFrames[0]);
   // The person who never arrived: fourth, not finished.
   const int hippoY[4] = {r.in.hippoY[0], r.in.hippoY[1], 400, r.in.hippoY[3]};
   FillFreePlaces(&r.state, hippoY);
   EXPECT_EQ(r.state.order[3], 2);
   EXPECT_EQ(ResultSeconds(r.state, 2), kNotFinishedSeconds);
+}
+
+TEST(HippoFinish, TheEndWaitsForTheCommentaryThatPlaysLast) {
+  // Frames the first, second and third finisher cross, with runner 2 always
+  // still pushing (a person): when each crossing finds no commentary playing,
+  // its runner's plays and the end waits for it.
+  struct Case {
+    const char* what;
+    int lengths[4];
+    int cross[4];  // frame each runner crosses, 0 never
+    int over;
+  } cases[] = {
+      {"the second crosses after the first commentary ended: his own holds the end",
+       {38, 61, 52, 29}, {150, 200, 0, 210}, 200 + 61},
+      {"the second crosses while the first still plays: only the first counts",
+       {38, 61, 52, 29}, {150, 170, 0, 175}, 150 + 38},
+      {"commentaries whose files could not be read hold nothing",
+       {0, 0, 52, 0}, {150, 160, 0, 170}, 170},
+      {"one that could not be read lets the next finisher's play",
+       {0, 61, 52, 29}, {150, 160, 0, 170}, 160 + 61},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Race r;
+    r.in.human[2] = true;
+    for (int i = 0; i < 4; ++i) r.in.lineFrames[i] = c.lengths[i];
+    int over = -1;
+    for (int f = 1; f <= 400 && over < 0; ++f) {
+      r.in.raceFrames = f;
+      for (int i = 0; i < 4; ++i)
+        if (c.cross[i] && f == c.cross[i]) r.in.hippoY[i] = kLine + 1;
+      if (CheckFinish(&r.state, r.in).over) over = f;
+    }
+    EXPECT_EQ(over, c.over);
+  }
 }
 
 TEST(HippoFinish, OncePeopleAreInTheComputersStillRunningTakeTheFreePlaces) {
@@ -190,7 +231,7 @@ TEST(HippoFinish, OncePeopleAreInTheComputersStillRunningTakeTheFreePlaces) {
   EXPECT_FALSE(s.over) << "the commentary first";
   EXPECT_EQ(std::vector<int>(r.state.order, r.state.order + 4), (std::vector<int>{1, 0, 2, 3}));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(ResultSeconds(r.state, i), 30) << i;
-  EXPECT_EQ(r.RunUntilOver(100), 450 + kLineCommentaryFrames);
+  EXPECT_EQ(r.RunUntilOver(100), 450 + r.in.lineFrames[1]) << "runner 1's commentary, not another's";
 }
 
 TEST(HippoFinish, WithoutPeopleTheComputersRaceOnAndNobodyFinishesAtTheStart) {
