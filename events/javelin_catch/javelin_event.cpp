@@ -222,7 +222,9 @@ JavelinEvent::JavelinEvent() : EventScreen({.periodMs = kFramePeriodMs, .feedStr
   pointsText_ = GetStringTextOr(1002, " POINTS");
   recordLabel_ = GetStringTextOr(1003, "WR:");
   bestLabel_ = GetStringTextOr(1001, "BEST:");
-  timeLabel_ = GetStringTextOr(1004, "TIME:");
+  // The panel's clock label is the event's own, not the string table's
+  // "TIME:" of the timed events.
+  timeLabel_ = "Time:";
   energyLabel_ = GetStringTextOr(1000, "ENERGY").substr(0, kStatusLabelSize);
   LoadSounds();
   SetLoadingProgress(10, 0);

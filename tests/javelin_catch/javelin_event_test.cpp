@@ -21,6 +21,7 @@
 #include "screen/config.h"
 #include "screen/event_records.h"
 #include "screen/game_screen_services.h"
+#include "graphics/bitmap_font.h"
 #include "graphics/sprite.h"
 #include "graphics/surface.h"
 #include "graphics/tile_picture.h"
@@ -360,4 +361,47 @@ TEST_F(JavelinEventTest, AMachineThatLeavesIsTakenOverByTheComputer) {
   EXPECT_TRUE(computerAfter) << "the computer steers the contestant of the one who left";
   EXPECT_EQ(seen.lastFrame, kLastPlayFrame + 1);  // the frame that ends it
   ExpectStandings(run.machines[0].players, seen);
+}
+
+// The panel beside the status band reads "Time:", "WR:" and "BEST:" in the
+// event's green font. A label drawn again in the same font over the frame
+// changes none of its pixels; a label that is not there does.
+TEST_F(JavelinEventTest, ThePanelShowsItsOwnLabels) {
+  const struct {
+    const char* text;
+    int y;
+    bool shown;
+  } labels[] = {{"Time:", 335, true}, {"TIME:", 335, false}, {"WR:", 355, true}, {"BEST:", 375, true}};
+  std::map<std::string, int> changed;
+  bool looked = false;
+  HarnessOptions o = Options(ComputerFixtures(), nullptr);
+  o.maxFrames = 200;
+  o.onFrame = [&](int, int, GameScreen* screen) {
+    auto* ev = static_cast<JavelinEvent*>(screen);
+    DDSurface* back = ShellBackSurface();
+    if (looked || ev->Phase() != kPlay || ev->World().frameCounter != 30 || !back || !back->HasSurface()) return;
+    looked = true;
+    BitmapFont font(32, 96, 20, 0, 700, 0, 0, 0, 1, nullptr);
+    ASSERT_TRUE(font.IsValid());
+    font.SetInkColour(0, 248, 0);
+    for (const auto& l : labels) {
+      DDSurface copy(640, 480, 4);
+      ASSERT_TRUE(copy.HasSurface());
+      copy.SetPalette(back->GetPalette());
+      copy.Blt(0, 0, 640, 480, back, 0, 0);
+      font.DrawText(&copy, 450, l.y, l.text);
+      int n = 0;
+      for (int y = l.y; y < l.y + 20; ++y)
+        for (int x = 445; x < 625; ++x) n += copy.Row(y)[x] != back->Row(y)[x] ? 1 : 0;
+      changed[l.text] = n;
+    }
+  };
+  RunEventHarness(o);
+  ASSERT_TRUE(looked);
+  for (const auto& l : labels) {
+    if (l.shown)
+      EXPECT_EQ(changed[l.text], 0) << l.text << " is not what the panel shows";
+    else
+      EXPECT_GT(changed[l.text], 0) << l.text << " is drawn where it should not be";
+  }
 }
