@@ -130,26 +130,22 @@ inline void CopyRun(uint8_t* d, const uint8_t* s, size_t n) {
 #if defined(KEL_HAVE_AVX2_PATH)
 // 32 pixels at a time on processors that have AVX2 (chosen at run time; the
 // build itself targets the baseline instruction set). Integer work only, so
-// every machine computes the same pixels.
+// every machine computes the same pixels. No branch on the pixels: ground and
+// figure alternate along a row too irregularly for a guess to pay, and
+// blending with the target's own pixels costs less than a missed guess.
+__attribute__((target("avx2"))) inline void KeyedCopyBlockAvx2(uint8_t* d, const uint8_t* s, __m256i k) {
+  const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(sv, dv, _mm256_cmpeq_epi8(sv, k)));
+}
+
+// n >= 32. A width that is not a multiple of 32 ends with a block that
+// overlaps the one before: drawing a keyed block twice gives the same pixels.
 __attribute__((target("avx2"))) inline void KeyedCopyRowAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t key) {
-  int i = 0;
   const __m256i k = _mm256_set1_epi8(static_cast<char>(key));
-  for (; i + 32 <= n; i += 32) {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const __m256i keyed = _mm256_cmpeq_epi8(sv, k);
-    // A picture is mostly whole blocks of ground or of figure: those need
-    // neither the target's pixels nor a blend.
-    const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(keyed));
-    if (mask == 0xFFFFFFFFu) continue;
-    if (mask == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
-      continue;
-    }
-    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(sv, dv, keyed));
-  }
-  for (; i < n; ++i)
-    if (s[i] != key) d[i] = s[i];
+  int i = 0;
+  for (; i + 32 <= n; i += 32) KeyedCopyBlockAvx2(d + i, s + i, k);
+  if (i < n) KeyedCopyBlockAvx2(d + n - 32, s + n - 32, k);
 }
 
 bool HaveAvx2() {

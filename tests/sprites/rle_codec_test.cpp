@@ -91,46 +91,54 @@ TEST(RleCodec, RemapRewritesOnlyLiterals) {
 // Every position where the frame crosses an edge or a corner of the target or
 // of a clip rectangle inside it; the run-length draw (checking the stream as
 // it goes, and from the row starts of a stream known to be well-formed) must
-// equal the keyed raw draw, and all a per-pixel reference.
+// equal the keyed raw draw, and all a per-pixel reference. The wide frame
+// is clipped to rows of many lengths up to 75: the raw draw's wide blocks
+// and the overlapping block that ends a row.
 TEST(RleCodec, ClippedDrawEqualsRawDrawAtEveryEdgeAndCorner) {
-  const int w = 21, h = 11, tw = 40, th = 30;
-  const std::vector<uint8_t> pic = fixtures::Picture(w, h, 99);
-  const std::vector<uint8_t> trle = EncodeTrle(pic.data(), w, w, h);
-  std::vector<uint32_t> rowStarts;
-  ASSERT_TRUE(ValidateTrle(trle.data(), trle.size(), w, h, &rowStarts));
-  const std::vector<uint8_t> background = fixtures::Picture(tw, th, 5);
-  uint8_t table[256];
-  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>((i * 7 + 3) & 255);
+  struct Size {
+    int w, h, tw, th;
+  };
+  for (const Size size : {Size{21, 11, 40, 30}, Size{75, 5, 120, 14}}) {
+    const int w = size.w, h = size.h, tw = size.tw, th = size.th;
+    const std::vector<uint8_t> pic = fixtures::Picture(w, h, 99);
+    const std::vector<uint8_t> trle = EncodeTrle(pic.data(), w, w, h);
+    std::vector<uint32_t> rowStarts;
+    ASSERT_TRUE(ValidateTrle(trle.data(), trle.size(), w, h, &rowStarts));
+    const std::vector<uint8_t> background = fixtures::Picture(tw, th, 5);
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>((i * 7 + 3) & 255);
 
-  const BlitRect clips[] = {{0, 0, tw, th}, {5, 4, 33, 22}, {-10, -10, 100, 100}};
-  std::vector<int> xs = {-w - 1, -w, -w + 1, -w / 2, -1, 0, 1, tw / 2, tw - w - 1, tw - w, tw - w + 1, tw - 1, tw};
-  std::vector<int> ys = {-h - 1, -h, -h + 1, -h / 2, -1, 0, 1, th / 2, th - h - 1, th - h, th - h + 1, th - 1, th};
-  for (const BlitRect& clip : clips) {
-    // Also the positions that touch the clip rectangle's own edges.
-    std::vector<int> cx = xs, cy = ys;
-    for (int d : {-w, -w + 1, -1, 0, 1}) cx.push_back(clip.left + d), cx.push_back(clip.right + d);
-    for (int d : {-h, -h + 1, -1, 0, 1}) cy.push_back(clip.top + d), cy.push_back(clip.bottom + d);
-    for (BlitMode mode : {BlitMode::kCopy, BlitMode::kTable, BlitMode::kShadow}) {
-      for (int y : cy) {
-        for (int x : cx) {
-          std::vector<uint8_t> a = background, b = background, c = background, ref = background;
-          BlitTrleClipped(trle.data(), trle.size(), w, h, a.data(), tw, tw, th, x, y, clip, mode, table);
-          BlitTrleClipped(trle.data(), trle.size(), w, h, c.data(), tw, tw, th, x, y, clip, mode, table,
-                          rowStarts.data());
-          BlitRawKeyed(pic.data(), w, w, h, b.data(), tw, tw, th, x, y, clip, mode, table);
-          for (int py = 0; py < h; ++py)
-            for (int px = 0; px < w; ++px) {
-              const int dx = x + px, dy = y + py;
-              if (dx < 0 || dy < 0 || dx >= tw || dy >= th) continue;
-              if (dx < clip.left || dy < clip.top || dx >= clip.right || dy >= clip.bottom) continue;
-              const uint8_t s = pic[static_cast<size_t>(py) * w + px];
-              if (s == kTransparentIndex) continue;
-              uint8_t& d = ref[static_cast<size_t>(dy) * tw + dx];
-              d = mode == BlitMode::kCopy ? s : mode == BlitMode::kTable ? table[s] : table[d];
-            }
-          ASSERT_EQ(a, ref) << "run-length at " << x << "," << y << " mode " << int(mode);
-          ASSERT_EQ(b, ref) << "raw at " << x << "," << y << " mode " << int(mode);
-          ASSERT_EQ(c, ref) << "run-length from the row starts at " << x << "," << y << " mode " << int(mode);
+    const BlitRect clips[] = {{0, 0, tw, th}, {5, 4, 33, 22}, {-10, -10, 100, 100}};
+    std::vector<int> xs = {-w - 1, -w, -w + 1, -w / 2, -1, 0, 1, tw / 2, tw - w - 1, tw - w, tw - w + 1, tw - 1, tw};
+    std::vector<int> ys = {-h - 1, -h, -h + 1, -h / 2, -1, 0, 1, th / 2, th - h - 1, th - h, th - h + 1, th - 1, th};
+    for (const BlitRect& clip : clips) {
+      // Also the positions that touch the clip rectangle's own edges.
+      std::vector<int> cx = xs, cy = ys;
+      for (int d : {-w, -w + 1, -1, 0, 1}) cx.push_back(clip.left + d), cx.push_back(clip.right + d);
+      for (int d : {-h, -h + 1, -1, 0, 1}) cy.push_back(clip.top + d), cy.push_back(clip.bottom + d);
+      for (BlitMode mode : {BlitMode::kCopy, BlitMode::kTable, BlitMode::kShadow}) {
+        for (int y : cy) {
+          for (int x : cx) {
+            std::vector<uint8_t> a = background, b = background, c = background, ref = background;
+            BlitTrleClipped(trle.data(), trle.size(), w, h, a.data(), tw, tw, th, x, y, clip, mode, table);
+            BlitTrleClipped(trle.data(), trle.size(), w, h, c.data(), tw, tw, th, x, y, clip, mode, table,
+                            rowStarts.data());
+            BlitRawKeyed(pic.data(), w, w, h, b.data(), tw, tw, th, x, y, clip, mode, table);
+            for (int py = 0; py < h; ++py)
+              for (int px = 0; px < w; ++px) {
+                const int dx = x + px, dy = y + py;
+                if (dx < 0 || dy < 0 || dx >= tw || dy >= th) continue;
+                if (dx < clip.left || dy < clip.top || dx >= clip.right || dy >= clip.bottom) continue;
+                const uint8_t s = pic[static_cast<size_t>(py) * w + px];
+                if (s == kTransparentIndex) continue;
+                uint8_t& d = ref[static_cast<size_t>(dy) * tw + dx];
+                d = mode == BlitMode::kCopy ? s : mode == BlitMode::kTable ? table[s] : table[d];
+              }
+            ASSERT_EQ(a, ref) << "run-length at " << x << "," << y << " mode " << int(mode);
+            ASSERT_EQ(b, ref) << "raw at " << x << "," << y << " mode " << int(mode);
+            ASSERT_EQ(c, ref) << "run-length from the row starts at " << x << "," << y << " mode " << int(mode)
+                              << " width " << w;
+          }
         }
       }
     }
