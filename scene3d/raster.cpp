@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -50,6 +53,32 @@ inline int64_t ToFixed(double texels) {
   return i - (double(i) > f ? 1 : 0);
 }
 
+// Both texel coordinates of a pixel, s / z and t / z times z, to fixed point:
+// exactly what ToFixed gives for each, side by side in one register where
+// the processor has SSE2 (every x86-64 does).
+struct FixedPair {
+  int64_t u, v;
+};
+
+inline FixedPair ToFixedPair(float sz, float tz, float z) {
+#if defined(__SSE2__)
+  __m128d f = _mm_mul_pd(_mm_cvtps_pd(_mm_setr_ps(sz, tz, 0.0f, 0.0f)), _mm_set1_pd(double(z)));
+  f = _mm_mul_pd(f, _mm_set1_pd(65536.0));
+  // max and min keep the second operand when the first is a NaN: ToFixed's
+  // clamps, NaN to the low end included.
+  f = _mm_min_pd(_mm_max_pd(f, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit));
+  // The floor: adding 2^52 + 2^51 rounds a value within 2^46 to a whole
+  // number held in the low bits of the sum; one less where that rounded up.
+  const __m128d magic = _mm_set1_pd(6755399441055744.0);
+  const __m128d big = _mm_add_pd(f, magic);
+  __m128i i = _mm_sub_epi64(_mm_castpd_si128(big), _mm_castpd_si128(magic));
+  i = _mm_add_epi64(i, _mm_castpd_si128(_mm_cmpgt_pd(_mm_sub_pd(big, magic), f)));
+  return {_mm_cvtsi128_si64(i), _mm_cvtsi128_si64(_mm_unpackhi_epi64(i, i))};
+#else
+  return {ToFixed(double(sz) * z), ToFixed(double(tz) * z)};
+#endif
+}
+
 // Pixels x0 .. x0 + n - 1 of a textured row: depth and the fixed texel
 // position step straight along. Returns the pixels written.
 struct TexturedRun {
@@ -59,16 +88,27 @@ struct TexturedRun {
   float diz;
 };
 
+template <int kFixedLength = 0>
 inline int64_t DrawRun(const TexturedRun& t, uint8_t* row, float* zrow, int x0, int n, float iz,
                        int64_t fu, int64_t fv, int64_t dfu, int64_t dfv) {
-  int64_t written = 0;
-  for (int x = x0; x < x0 + n; ++x) {
-    if (iz > zrow[x]) {
-      row[x] = t.shade[t.texels[((fv >> 16) & t.hmask) * t.pitch + ((fu >> 16) & t.wmask)]];
-      zrow[x] = iz;
+  if constexpr (kFixedLength > 0) n = kFixedLength;
+  // The run's constants in locals: a byte written to the row could be any
+  // object for all the compiler knows, so it would read them from t again
+  // for every pixel.
+  const uint8_t* const texels = t.texels;
+  const uint8_t* const shade = t.shade;
+  const int64_t pitch = t.pitch, wmask = t.wmask, hmask = t.hmask;
+  const float diz = t.diz;
+  row += x0;
+  zrow += x0;
+  int written = 0;
+  for (int i = 0; i < n; ++i) {
+    if (iz > zrow[i]) {
+      row[i] = shade[texels[((fv >> 16) & hmask) * pitch + ((fu >> 16) & wmask)]];
+      zrow[i] = iz;
       ++written;
     }
-    iz += t.diz;
+    iz += diz;
     fu += dfu;
     fv += dfv;
   }
@@ -122,14 +162,48 @@ int64_t RasterFlatTriangle(const RasterTarget& target, const RasterVertex& a,
   return written;
 }
 
-// A row of a perspective-correct triangle with the exact texel positions
-// at the start and at the end of its first run worked out: the reciprocals
-// and conversions of one row are done before the row above it is drawn, so
-// that they overlap with its drawing instead of holding up every short row.
-struct PerspectiveRow {
-  int y, x0, x1, n;          // n: the first run's length
-  float iz, izEnd, sz, tz;   // 1 / z at the start and the end of the first run; s / z, t / z at its end
-  int64_t fu, fv, fuEnd, fvEnd;
+// Perspective-correct rows are drawn a batch of rows at a time: first the
+// points where each run of kPerspectiveStep pixels begins and ends (1 / z,
+// s / z and t / z stepped along the row), then the reciprocals and exact
+// texel positions of every point of the batch, four or two at a time, and
+// only then the runs. A row's reciprocals and conversions take longer than
+// drawing a short row; worked out in bulk they overlap instead of holding up
+// every row.
+constexpr int kBatchPieces = 32;   // rows, or pieces of rows, in a batch
+constexpr int kBatchPoints = 256;  // points in a batch (a piece has at least 2)
+
+// Pixels x0 .. x1 - 1 of row y, whose points start at `first`: one more than
+// its runs.
+struct RowPiece {
+  int y, x0, x1, first;
+};
+
+struct PointBatch {
+  RowPiece pieces[kBatchPieces];
+  int pieceCount = 0, pointCount = 0;
+  // Room for the reciprocals' last group of four.
+  float iz[kBatchPoints + 4], sz[kBatchPoints], tz[kBatchPoints], z[kBatchPoints + 4];
+  int64_t fu[kBatchPoints], fv[kBatchPoints];
+
+  // SafeReciprocal of every point, then its texel position.
+  void Convert() {
+    for (int i = pointCount; i < pointCount + 4; ++i) iz[i] = 1.0f;
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i < pointCount; i += 4) {
+      const __m128 v = _mm_loadu_ps(iz + i);
+      const __m128 positive = _mm_cmpgt_ps(v, _mm_set1_ps(1e-30f));
+      const __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), v);
+      _mm_storeu_ps(z + i, _mm_or_ps(_mm_and_ps(positive, r), _mm_andnot_ps(positive, _mm_set1_ps(1e30f))));
+    }
+#endif
+    for (; i < pointCount; ++i) z[i] = SafeReciprocal(iz[i]);
+    for (i = 0; i < pointCount; ++i) {
+      const FixedPair p = ToFixedPair(sz[i], tz[i], z[i]);
+      fu[i] = p.u;
+      fv[i] = p.v;
+    }
+  }
 };
 
 int64_t RasterTexturedTriangle(const RasterTarget& target, const RasterVertex& a,
@@ -161,78 +235,71 @@ int64_t RasterTexturedTriangle(const RasterTarget& target, const RasterVertex& a
 
   // Exact texel positions at the ends of every run of kPerspectiveStep
   // pixels, straight steps in between.
-  auto begin = [&](PerspectiveRow& r, int y, int x0, int x1) {
-    r.y = y;
-    r.x0 = x0;
-    r.x1 = x1;
-    const double cx = x0 + 0.5, cy = y + 0.5;
-    r.iz = static_cast<float>(pz.At(cx, cy));
-    r.sz = static_cast<float>(ps.At(cx, cy));
-    r.tz = static_cast<float>(pt.At(cx, cy));
-    const float z = SafeReciprocal(r.iz);
-    r.fu = ToFixed(double(r.sz) * z);
-    r.fv = ToFixed(double(r.tz) * z);
-    r.n = std::min(kPerspectiveStep, x1 - x0);
-    if (r.n == 1) {  // one pixel: no step to find, and no run after it
-      r.izEnd = r.iz;
-      r.fuEnd = r.fu;
-      r.fvEnd = r.fv;
-      return;
-    }
-    r.izEnd = r.iz + diz * float(r.n);
-    r.sz += dsz * float(r.n);
-    r.tz += dtz * float(r.n);
-    const float zEnd = SafeReciprocal(r.izEnd);
-    r.fuEnd = ToFixed(double(r.sz) * zEnd);
-    r.fvEnd = ToFixed(double(r.tz) * zEnd);
-  };
-  // The end of the next run is worked out before a run is drawn, for the
-  // same reason.
-  auto draw = [&](PerspectiveRow r) {
-    uint8_t* row = target.pixels + static_cast<std::ptrdiff_t>(r.y) * target.pitch;
-    float* zrow = target.depth + static_cast<std::ptrdiff_t>(r.y) * target.depthPitch;
-    for (int x = r.x0;;) {
-      const int xNext = x + r.n;
-      const int nNext = std::min(kPerspectiveStep, r.x1 - xNext);
-      float izNext = r.izEnd;
-      int64_t fuNext = r.fuEnd, fvNext = r.fvEnd;
-      // A last run of one pixel needs no step, so not its end either.
-      if (nNext > 1) {
-        izNext = r.izEnd + diz * float(nNext);
-        r.sz += dsz * float(nNext);
-        r.tz += dtz * float(nNext);
-        const float zNext = SafeReciprocal(izNext);
-        fuNext = ToFixed(double(r.sz) * zNext);
-        fvNext = ToFixed(double(r.tz) * zNext);
+  PointBatch batch;
+  auto drawBatch = [&] {
+    batch.Convert();
+    for (int k = 0; k < batch.pieceCount; ++k) {
+      const RowPiece& piece = batch.pieces[k];
+      uint8_t* row = target.pixels + static_cast<std::ptrdiff_t>(piece.y) * target.pitch;
+      float* zrow = target.depth + static_cast<std::ptrdiff_t>(piece.y) * target.depthPitch;
+      int p = piece.first;
+      for (int x = piece.x0; x < piece.x1; x += kPerspectiveStep, ++p) {
+        const int n = std::min(kPerspectiveStep, piece.x1 - x);
+        const int64_t fu = batch.fu[p], fv = batch.fv[p];
+        // Whole runs step by a shift (a floor division), the last one
+        // divides (rounding toward zero).
+        if (n == kPerspectiveStep) {
+          written += DrawRun<kPerspectiveStep>(run, row, zrow, x, n, batch.iz[p], fu, fv,
+                                               (batch.fu[p + 1] - fu) >> kPerspectiveShift,
+                                               (batch.fv[p + 1] - fv) >> kPerspectiveShift);
+        } else {
+          written += DrawRun(run, row, zrow, x, n, batch.iz[p], fu, fv, DivideShortRun(batch.fu[p + 1] - fu, n),
+                             DivideShortRun(batch.fv[p + 1] - fv, n));
+        }
       }
-      // Whole runs step by a shift (a floor division), the last one
-      // divides (rounding toward zero).
-      const int64_t dfu = r.n == kPerspectiveStep ? (r.fuEnd - r.fu) >> kPerspectiveShift
-                                                  : DivideShortRun(r.fuEnd - r.fu, r.n);
-      const int64_t dfv = r.n == kPerspectiveStep ? (r.fvEnd - r.fv) >> kPerspectiveShift
-                                                  : DivideShortRun(r.fvEnd - r.fv, r.n);
-      written += DrawRun(run, row, zrow, x, r.n, r.iz, r.fu, r.fv, dfu, dfv);
-      if (nNext <= 0) break;
-      x = xNext;
-      r.n = nNext;
-      r.iz = r.izEnd;
-      r.fu = r.fuEnd;
-      r.fv = r.fvEnd;
-      r.izEnd = izNext;
-      r.fuEnd = fuNext;
-      r.fvEnd = fvNext;
     }
+    batch.pieceCount = batch.pointCount = 0;
   };
-  PerspectiveRow rows[2];
-  int pending = -1;
   ForEachTriangleSpan(a, b, c, target.left, target.top, target.right, target.bottom,
                       [&](int y, int x0, int x1) {
-                        const int next = pending == 0 ? 1 : 0;
-                        begin(rows[next], y, x0, x1);
-                        if (pending >= 0) draw(rows[pending]);
-                        pending = next;
+                        const double cx = x0 + 0.5, cy = y + 0.5;
+                        float iz = static_cast<float>(pz.At(cx, cy));
+                        float sz = static_cast<float>(ps.At(cx, cy));
+                        float tz = static_cast<float>(pt.At(cx, cy));
+                        // A row longer than a batch holds goes in pieces, each
+                        // starting from the point where the last one ended.
+                        for (int x = x0;;) {
+                          if (batch.pieceCount == kBatchPieces || batch.pointCount + 2 > kBatchPoints) drawBatch();
+                          RowPiece& piece = batch.pieces[batch.pieceCount++];
+                          piece.y = y;
+                          piece.x0 = x;
+                          piece.first = batch.pointCount;
+                          int p = batch.pointCount;
+                          batch.iz[p] = iz;
+                          batch.sz[p] = sz;
+                          batch.tz[p] = tz;
+                          ++p;
+                          while (x < x1 && p < kBatchPoints) {
+                            const int n = std::min(kPerspectiveStep, x1 - x);
+                            // A last run of one pixel needs no step, so its
+                            // end is its start.
+                            if (n > 1) {
+                              iz = iz + diz * float(n);
+                              sz += dsz * float(n);
+                              tz += dtz * float(n);
+                            }
+                            batch.iz[p] = iz;
+                            batch.sz[p] = sz;
+                            batch.tz[p] = tz;
+                            ++p;
+                            x += n;
+                          }
+                          batch.pointCount = p;
+                          piece.x1 = x;
+                          if (x >= x1) break;
+                        }
                       });
-  if (pending >= 0) draw(rows[pending]);
+  drawBatch();
   return written;
 }
 
