@@ -258,11 +258,13 @@ void BM_SceneFillVsBarycentric(benchmark::State& state) {
   const int64_t theirs = FillAnchor(f, anchor);
   size_t same = 0;
   for (size_t i = 0; i < f.pixels.size(); ++i) same += f.pixels[i] == anchor.pixels[i];
-  // In rounds: a batch of ours, then a batch of the anchor.
+  // In rounds: one fill by ours, then one by the anchor. Single fills (about
+  // a millisecond each) make many short batches, so that each side has some
+  // that a busy machine left alone.
   InterleavedBatches batches(2);
   for (auto _ : state) {
-    batches.Batch(0, 4, [&] { FillOurs(f); });
-    batches.Batch(1, 4, [&] { FillAnchor(f, anchor); });
+    batches.Batch(0, 1, [&] { FillOurs(f); });
+    batches.Batch(1, 1, [&] { FillAnchor(f, anchor); });
   }
   if (batches.Empty()) return;
   batches.ReportRatio(state, "ratio", 0, 1);

@@ -87,20 +87,22 @@ BENCHMARK(BM_SpriteMemcpyOfDrawnBytes);
 // Short batches of memcpy, the run-length draw and the raw draw in turn,
 // round after round: the fastest batch of each makes the ratios (a busy
 // machine only ever makes a batch slower), the rounds' own ratios their
-// spread (rle_over_memcpy_lo and _hi, raw_over_memcpy_lo and _hi).
+// spread (rle_over_memcpy_lo and _hi, raw_over_memcpy_lo and _hi). The
+// rounds of one run span about a fifth of a second, so that a burst of load
+// elsewhere on the machine cannot cover all of them.
 void BM_SpriteDrawRatios(benchmark::State& state) {
   Fixture& f = GetFixture();
   InterleavedBatches batches(3);
   for (auto _ : state)
-    for (int round = 0; round < 50; ++round) {
-      batches.Batch(0, 200, [&] { CopyBytes(f); });
-      batches.Batch(1, 200, [&] { DrawRunLength(f); });
-      batches.Batch(2, 200, [&] { DrawRaw(f); });
+    for (int round = 0; round < 100; ++round) {
+      batches.Batch(0, 100, [&] { CopyBytes(f); });
+      batches.Batch(1, 100, [&] { DrawRunLength(f); });
+      batches.Batch(2, 100, [&] { DrawRaw(f); });
     }
   state.counters["memcpy_ns"] = batches.Best(0) * 1e9;
   batches.ReportRatio(state, "rle_over_memcpy", 1, 0);
   batches.ReportRatio(state, "raw_over_memcpy", 2, 0);
 }
-BENCHMARK(BM_SpriteDrawRatios)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteDrawRatios)->Iterations(25)->Unit(benchmark::kMillisecond);
 
 }  // namespace
