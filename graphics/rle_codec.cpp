@@ -218,6 +218,47 @@ void KeyedCopyRows(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, ptrdiff_t spit
   for (int r = 0; r < rows; ++r, d += pitch, s += spitch) KeyedCopyRow(d, s, n, key);
 }
 
+#if defined(KEL_HAVE_AVX2_PATH)
+// CopyRun with 32-byte moves for the long runs (a figure's rows are mostly
+// a few long runs): half the moves, and a run of 16 to 32 bytes is two.
+__attribute__((target("avx2"))) inline void CopyRunAvx2(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n >= 32) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+    if (i < n)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 32)));
+  } else if (n >= 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), b);
+  } else {
+    CopyRun(d, s, n);
+  }
+}
+
+// The rows of a checked stream (as in BlitTrleClipped) on processors with AVX2.
+__attribute__((target("avx2"))) void CheckedRowsAvx2(const uint8_t* data, const uint32_t* rowStarts,
+                                                     int firstRow, int endRow, uint8_t* rowBits,
+                                                     ptrdiff_t pitch) {
+  for (int r = firstRow; r < endRow; ++r, rowBits += pitch) {
+    const uint8_t* q = data + rowStarts[r];
+    uint8_t* out = rowBits;
+    for (;;) {
+      const int skip = q[0], n = q[1];
+      if ((skip | n) == 0) break;
+      out += skip;
+      CopyRunAvx2(out, q + 2, static_cast<size_t>(n));
+      q += 2 + n;
+      out += n;
+    }
+  }
+}
+#endif
+
 }  // namespace
 
 void BlitTrleClipped(const uint8_t* data, size_t size, int width, int height, uint8_t* bits,
@@ -231,6 +272,12 @@ void BlitTrleClipped(const uint8_t* data, size_t size, int width, int height, ui
   uint8_t* rowBits = bits + static_cast<ptrdiff_t>(area.top) * pitch + area.left;
   if (rowStarts && mode == BlitMode::kCopy && area.left == x && area.right - x == width) {
     // A well-formed stream in whole rows: every run straight to the target.
+#if defined(KEL_HAVE_AVX2_PATH)
+    if (HaveAvx2()) {
+      CheckedRowsAvx2(data, rowStarts, firstRow, endRow, rowBits, pitch);
+      return;
+    }
+#endif
     for (int r = firstRow; r < endRow; ++r, rowBits += pitch) {
       const uint8_t* q = data + rowStarts[r];
       uint8_t* out = rowBits;
