@@ -347,7 +347,9 @@ int FigureSkatingEvent::EventFrame() {
       if (AnyPlayerByteIs(kOutEndIntro, 1)) {
         if (g_soundManager && sounds_[kSkSndAnnouncer] >= 0) g_soundManager->Stop(sounds_[kSkSndAnnouncer]);
         eventState_ = kSkEvIntroOut;
-      } else if (AnyLocalAction() || (introLevel_ >= kEventFadeSteps && introFramesRun_ >= announcerFrames_)) {
+      } else if (AnyLocalAction() || introFramesRun_ >= announcerFrames_) {
+        // The announcer's words are over (or there were none): the title
+        // goes, however far it has dissolved in.
         PutOutByte(kOutEndIntro, 1);
         ShellResetInput();
       }

@@ -334,6 +334,31 @@ TEST_F(SkatingEventTest, TheIntroLastsTheAnnouncersFramesWithOrWithoutItsSound) 
   }
 }
 
+// Without the announcer's file there are no words to wait for: the intro
+// asks to end at its first frame, however little of the title has
+// dissolved in, and fades out from the next.
+TEST_F(SkatingEventTest, AnIntroWithoutAnnouncerWordsEndsAtItsFirstFrame) {
+  const fs::path silent = fs::path(KEL_BINARY_DIR) / "skate-no-announcer";
+  fs::remove_all(silent);
+  fs::create_directories(silent);
+  UseDataRoot(silent.string());
+  int introIn = 0, introOut = 0;
+  bool played = false;
+  HarnessOptions o = Options(ComputerFixtures(), nullptr);
+  o.maxFrames = 60;
+  o.onFrame = [&](int, int, GameScreen* screen) {
+    const int state = static_cast<FigureSkatingEvent*>(screen)->GetEventState();
+    if (state == kSkEvIntroIn) ++introIn;
+    if (state == kSkEvIntroOut) ++introOut;
+    if (state == kSkEvPlay) played = true;
+  };
+  RunEventHarness(o);
+  EXPECT_EQ(introIn, 1);
+  EXPECT_EQ(introOut, 2) << "the title goes down from level 16, where its second frame took it";
+  EXPECT_TRUE(played);
+  fs::remove_all(silent);
+}
+
 TEST_F(SkatingEventTest, DamagedOrMissingDataNeverStopsTheEvent) {
   // A data set with damaged skater files and the rink cut short, and one
   // with nothing at all: the event plays on built-in skater values and
