@@ -128,7 +128,9 @@ class GameScreen {
 
   // Loading picture with its progress band. The first call with a path
   // shows the picture (a full path, "video\loadingN.mbm" under the video
-  // directory); calls while it is up only set the progress.
+  // directory); calls while it is up only set the progress. Every step
+  // pumps the network session, so that a long load does not look like a
+  // machine gone silent.
   void ShowLoadingScreen(int percent, const char* path);
   void SetLoadingProgress(int percent, int redraw);
   void EndLoadingScreen();

@@ -9,6 +9,7 @@
 #include "graphics/fade.h"
 #include "graphics/sprite.h"
 #include "graphics/surface.h"
+#include "net/net_session.h"
 #include "screen/game_screen.h"
 #include "screen/game_screen_services.h"
 
@@ -102,6 +103,11 @@ void GameScreen::ShowLoadingScreen(int percent, const char* path) {
 }
 
 void GameScreen::SetLoadingProgress(int percent, int redraw) {
+  // Each step of a load keeps the network session alive: loading an event
+  // takes seconds on a slow or busy computer, and the other machines, done
+  // loading and waiting in the lock-step, take a machine that neither
+  // answers nor acknowledges for the session's timeout for gone.
+  if (g_netSession) g_netSession->Pump();
   if (!loadingUp_) return;
   loadingPercent_ = std::clamp(percent, 0, 100);
   DrawLoadingFrame(redraw);

@@ -2,8 +2,11 @@
 // constructor's clearing of the input states, a screen without options menu.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "base/clock.h"
 #include "base/player_records.h"
@@ -11,12 +14,14 @@
 #include "base/stopwatch.h"
 #include "graphics/display.h"
 #include "input/input.h"
+#include "net/net_session.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
 #include "screen/game_screen.h"
 #include "screen/game_screen_services.h"
 #include "screen/options_menu.h"
 #include "shell/cheat.h"
+#include "tests/net/enet_test_util.h"
 
 namespace {
 
@@ -268,6 +273,56 @@ TEST_F(ScreenTest, NetworkScreensShareTheSeed) {
   EXPECT_EQ(a, b);
   g_playMode = savedMode;
   g_localPlayers[2] = savedSeed;
+}
+
+// An event that loads for longer than the others wait for a silent machine
+// (a slow or busy computer; here 4 s against a timeout of 1.5 s) stays in the
+// network game: each step of its loading picture keeps its link alive.
+TEST_F(ScreenTest, ALongLoadInANetworkGameKeepsTheMachineInTheSession) {
+  const int port = FreePortPair();
+  ASSERT_NE(port, 0);
+  const std::string store = WriteLoopbackSettings(port, true);
+  NetSession host;
+  host.SetTimeoutMs(1500);
+  ASSERT_EQ(host.SelectProvider(1, 0), kNetOk);
+  ASSERT_EQ(host.CreateSession("LOADING"), kNetOk);
+  ASSERT_EQ(host.AddLocalPlayer("HOST"), 0);
+  std::atomic<bool> stop{false};
+  std::thread hostSide([&] {
+    while (!stop) {
+      host.Pump();
+      host.WaitForTraffic(10);
+    }
+  });
+  NetSession client;
+  NetSession* savedSession = g_netSession;
+  g_netSession = &client;
+  int found = 0;
+  if (client.SelectProvider(1, 0) == kNetOk)
+    for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
+  const int joined = found > 0 ? client.JoinSession(0) : -1;
+  const int slot = joined == kNetOk ? client.AddLocalPlayer("GUEST") : -1;
+  if (slot == 1) {
+    PlainScreen event(1);
+    event.ShowLoadingScreen(0, nullptr);
+    for (int step = 1; step <= 10; ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));  // loading the next part
+      event.SetLoadingProgress(step * 10, 0);
+    }
+    event.EndLoadingScreen();
+  }
+  stop = true;
+  hostSide.join();
+  host.Pump();
+  client.Pump();
+  g_netSession = savedSession;
+  EXPECT_EQ(slot, 1);
+  EXPECT_EQ(host.PlayerCount(), 2) << "the machine that loaded is gone from the host's game";
+  EXPECT_EQ(client.GetSlotState(0), kSlotRemote);
+  client.Close();
+  host.Close();
+  std::filesystem::remove_all(std::filesystem::path(store).parent_path());
+  RegSetStorePath("");
 }
 
 TEST_F(ScreenTest, DebugLines) {
