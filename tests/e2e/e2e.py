@@ -93,6 +93,32 @@ class Shot:
             hits += cache[c]
         return hits / n if n else 0.0
 
+    def faded_share(self, palette, region=None):
+        """Share of the lit pixels that are palette's colours dimmed by one
+        common factor, as a palette fade shows them: the largest share over
+        the factors the pixels fit (found to a few hundredths)."""
+        counts = {}
+        for c in self.samples(region):
+            if max(c) > 24:
+                counts[c] = counts.get(c, 0) + 1
+        lit = sum(counts.values())
+        lights = [(p, p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) for p in palette if max(p) > 24]
+        # For each colour the factors (in hundredths) that dim some palette
+        # colour into it, to within the rounding of an 8-bit fade.
+        fits = {}
+        for c in counts:
+            ks = set()
+            for p, pp in lights:
+                k = (c[0] * p[0] + c[1] * p[1] + c[2] * p[2]) / pp
+                if k <= 1.02 and sum(abs(c[i] - k * p[i]) for i in range(3)) <= 9:
+                    ks.add(round(k * 100))
+            fits[c] = ks
+        best = 0
+        for b in set().union(*fits.values()) if fits else ():
+            share = sum(n for c, n in counts.items() if any(abs(k - b) <= 3 for k in fits[c]))
+            best = max(best, share)
+        return best / lit if lit else 0.0
+
 
 def bmp_palette(path):
     """The colour table of an 8-bit .bmp picture, as RGB tuples."""
@@ -602,9 +628,11 @@ def training_throw(s):
     state = {"off": 0, "shot": None}
 
     def shop_is_up(shot):
-        # Three shots in a row off the event's palette and not dark: the
-        # fades between contestants are over long before.
-        off = shot.lit_share() > 0.2 and shot.palette_share(throw_palette) < 0.6
+        # Three shots in a row off the event's palette and not dark, and not
+        # the event dimmed by a fade between contestants (on a busy machine
+        # a fade can outlast a few shots).
+        off = (shot.lit_share() > 0.2 and shot.palette_share(throw_palette) < 0.6 and
+               shot.faded_share(throw_palette) < 0.95)
         state["off"] = state["off"] + 1 if off else 0
         state["shot"] = shot
         return state["off"] >= 3
