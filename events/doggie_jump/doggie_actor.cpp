@@ -179,7 +179,7 @@ void DoggieActor::CheckDogZones() {
   if (z < 0) return;
   const DogZone& zone = kDogZones[z];
   if (state == zone.flightState || state == kJumpFall || state == kJumpDone || state == kJumpLying) return;
-  if (state == kJumpRunSlow || state == kJumpRunFast) driftWholeFall = 1;
+  if (state == kJumpRunSlow || state == kJumpRunFast) plan = 1;
   state = kJumpFall;
   subState = 0;
   meterShown = 0;
@@ -408,7 +408,7 @@ void DoggieActor::Update() {
       subState ^= 1;
       if (y < 320) {
         y += 10;
-        if (driftWholeFall || driftCount < 4) {
+        if (plan != 0 || driftCount < 4) {
           x += 3;
           ++driftCount;
         }

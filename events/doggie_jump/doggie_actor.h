@@ -126,8 +126,10 @@ class DoggieActor {
   int idle = 0;
   int groundY = 0;
   int driftCount = 0;
-  int plan = 0;           // the computer's plan 0..17 of this turn
-  int driftWholeFall = 0; // fell from a run: drifts all the way down
+  // The computer's plan 0..17 of this turn; a fall from a run sets it to 1.
+  // A fall drifts sideways for its first four frames, or all the way down
+  // while this is not 0.
+  int plan = 0;
   int firstFrame = 0, lastFrame = 0;
   int decay = 0;          // frames without a press while running
   int pause = 0;          // of a reaction, or a dog's rest between leaps

@@ -147,6 +147,43 @@ TEST_F(DoggieActorTest, ZonesAndTheStatesThatMayCrossThem) {
   }
 }
 
+TEST_F(DoggieActorTest, AFallDriftsAllTheWayDownFromARunOrWithAPlanDrawn) {
+  // Into the dogs from 220 down to 320, ten frames of falling: the drift
+  // sideways lasts four of them, or all ten when the jumper ran into the
+  // zone (his plan then becomes 1) or the turn drew him a plan other than 0.
+  struct Case { int state, plan, drift, planAfter; };
+  const std::vector<Case> cases = {
+      {kJumpRunFast, 0, 30, 1}, {kJumpRunSlow, 9, 30, 1},    {kJumpFlightStep, 0, 12, 0},
+      {kJumpStand, 0, 12, 0},   {kJumpFlightStep, 7, 30, 7}, {kJumpReleased, 17, 30, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("state " + std::to_string(c.state) + " plan " + std::to_string(c.plan));
+    DeleteDoggieActors();
+    CreateDoggieCourse(nullptr, false);
+    g_doggieJumper = 0;
+    g_players[0].human = 1;
+    DoggieActor* j = g_doggieActors[kKindJumperFirst];
+    j->row = 3;
+    j->state = c.state;
+    j->subState = 1;
+    j->speed = c.state == kJumpRunFast ? 40 : (c.state == kJumpRunSlow ? 15 : 0);
+    j->plan = c.plan;
+    j->distance = 1900;
+    j->x = 94;
+    j->y = j->groundY = 220;
+    j->startY = 220;
+    j->timeStep = 0.1;
+    j->holdEnd = 1000;
+    std::memset(g_playerStates[0], 0, kPlayerStateSize);
+    for (int f = 0; f < 40 && j->state != kJumpLying; ++f) j->Update();
+    ASSERT_EQ(j->state, kJumpLying);
+    EXPECT_EQ(j->x - 94, c.drift);
+    EXPECT_EQ(j->plan, c.planAfter);
+    ASSERT_NE(g_doggieActors[kKindStars], nullptr);
+    EXPECT_EQ(g_doggieActors[kKindStars]->x, RowOffset(3) + j->x - 50) << "the stars over him";
+  }
+}
+
 TEST_F(DoggieActorTest, TheLastLandingStoresOnlyABetterResultPastThePit) {
   // The end of the jump's landing at a distance: the best so far stays
   // unless the pit was passed by more; a landing short of the pit (or on
