@@ -450,9 +450,10 @@ bool DoggieJumpEvent::AnyLocalAction() const {
 }
 
 bool DoggieJumpEvent::ComputerJumpSkippable() const {
-  // Only a computer's run-up can be skipped, and only while it runs up: the
-  // title, a person's own jump and the judge's work go on as they are.
-  if (g_playMode == 2 || state_ != kDogJumping) return false;
+  // Only a computer's turn can be skipped, from its first frame (before its
+  // attempt is called) until its run-up nears the board: the title, a
+  // person's own jump and the judge's work go on as they are.
+  if (g_playMode == 2 || (state_ != kDogTurn && state_ != kDogJumping)) return false;
   const int p = g_doggieJumper;
   const DoggieActor* j = CurrentJumper();
   return j && p >= 0 && p <= 3 && !g_players[p].human && j->distance < kSkipBefore;

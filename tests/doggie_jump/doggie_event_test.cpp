@@ -310,6 +310,29 @@ TEST_F(DoggieEventTest, APersonsJumpsLandWhereTheFlightTableSays) {
     EXPECT_TRUE(h.empty() || h == "HOLD CTRL TO SKIP THIS JUMP" || h.rfind("FOUL: ", 0) == 0) << h;
 }
 
+// The first action held from the start: the title goes, and then every
+// computer's turn is skipped in its very first frame, before the attempt is
+// called out or the jumper has moved; the twelve jumps still get their
+// texts and the places follow them.
+TEST_F(DoggieEventTest, AHeldFirstActionSkipsEachComputerTurnBeforeItsCall) {
+  Seen seen;
+  HarnessOptions o = Options(ComputerFixtures(), &seen, 1, false, /*paced=*/false);
+  o.maxFrames = 3000;
+  std::set<int> states;
+  bool called = false;
+  onFrame_ = [&](int, int frame, DoggieJumpEvent* ev) {
+    (*live_)[0].Hold(frame + 1, frame + 1, kFire1);
+    states.insert(ev->GetEventState());
+    for (int a = 0; a < 3; ++a) called = called || g_doggieSoundLeft[kSoundAttempt1 + a] > 0;
+  };
+  HarnessRun run = Run(o);
+  onFrame_ = nullptr;
+  EXPECT_EQ(run.machines[0].result, 1);
+  EXPECT_EQ(states.count(kDogJumping), 0u) << "no computer began his run-up";
+  EXPECT_FALSE(called) << "no attempt was called out";
+  ExpectStandings(run.machines[0].players, seen);
+}
+
 // The faces of the status band, the panels and everything else but the
 // jumper keep their colours when the next jumper's sheet puts its colours
 // into the display's table: every pixel of the four face boxes shows the
