@@ -624,6 +624,8 @@ void DoggieJumpEvent::UpdateActors() {
 
 int32_t DoggieJumpEvent::ComputeSyncCheck() {
   // What moves: the jumper, the dogs, the judge, the results and energies.
+  // (The scenery that never moves would agree on machines that have long
+  // gone apart.)
   uint32_t h = 2166136261u;
   h = Mix(h, g_doggieJumper);
   if (const DoggieActor* j = CurrentJumper()) {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "base/player_records.h"
 #include "events/doggie_jump/doggie_actor.h"
 #include "events/doggie_jump/doggie_course.h"
 #include "events/doggie_jump/doggie_jump_data.h"
+#include "events/doggie_jump/doggie_jump_event.h"
 #include "events/doggie_jump/doggie_rules.h"
 #include "tests/doggie_jump/doggie_robot.h"
 #include "tests/doggie_jump/doggie_sim.h"
@@ -262,6 +264,47 @@ TEST_F(DoggieActorTest, ThePersonsTakeOffUsesTheHostsReading) {
       });
   ASSERT_GT(before, 0);
   EXPECT_EQ(after, static_cast<int>(before * (60 / 4.0) / 16.0));
+}
+
+TEST_F(DoggieActorTest, TheSyncCheckSeesWhatMoves) {
+  // Machines that have gone apart in anything the game goes on from must
+  // send other check values; the course's fixed scenery alone would agree.
+  const PlayerRecord saved[4] = {g_players[0], g_players[1], g_players[2], g_players[3]};
+  auto fresh = [] {
+    DeleteDoggieActors();
+    CreateDoggieCourse(nullptr, false);
+    for (int32_t& r : g_doggieResults) r = 0;
+    for (int p = 0; p < 4; ++p) g_players[p].energy = 50;
+    g_doggieJumper = 0;
+    DoggieActor* j = g_doggieActors[kKindJumperFirst];
+    j->state = kJumpRunFast;
+    j->distance = 1200;
+    j->speed = 40;
+    return j;
+  };
+  fresh();
+  const int32_t same = DoggieJumpEvent::ComputeSyncCheck();
+  fresh();
+  EXPECT_EQ(DoggieJumpEvent::ComputeSyncCheck(), same);
+  const std::vector<std::pair<const char*, std::function<void(DoggieActor*)>>> apart = {
+      {"distance run", [](DoggieActor* j) { j->distance += 5; }},
+      {"speed", [](DoggieActor* j) { j->speed += 2; }},
+      {"height", [](DoggieActor* j) { j->y -= 1; }},
+      {"meter", [](DoggieActor* j) { j->meterPosition = 3; }},
+      {"state", [](DoggieActor* j) { j->state = kJumpReleased; }},
+      {"a dog's leap", [](DoggieActor*) { g_doggieActors[kKindDogFirst + 3]->frame += 1; }},
+      {"a dog hit", [](DoggieActor*) { g_doggieActors[kKindDogFirst + 1]->hit = 1; }},
+      {"the judge", [](DoggieActor*) { g_doggieActors[kKindJudge]->x -= 15; }},
+      {"a result", [](DoggieActor*) { g_doggieResults[2] = 1; }},
+      {"an energy", [](DoggieActor*) { g_players[3].energy -= 3; }},
+      {"the jumper", [](DoggieActor*) { g_doggieJumper = 1; }},
+  };
+  for (const auto& [what, change] : apart) {
+    change(fresh());
+    EXPECT_NE(DoggieJumpEvent::ComputeSyncCheck(), same) << what;
+  }
+  for (int p = 0; p < 4; ++p) g_players[p] = saved[p];
+  for (int32_t& r : g_doggieResults) r = 0;
 }
 
 // --- the course -----------------------------------------------------------
