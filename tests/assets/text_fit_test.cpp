@@ -269,7 +269,8 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
     std::vector<const char*> says;
   } cases[] = {
       {1, {"Tap Shift again and again to spin up", "hold Ctrl to aim and let go to throw"}},
-      {2, {"Ctrl with Up or Down and a side punches or kicks", "Shift steps from the fists to the weapon"}},
+      {2, {"Ctrl with Up or Down and a side punches or kicks", "Shift steps from the fists to the weapon",
+           "Ctrl with Up or a side then throws the weapon"}},
       {3, {"You start with the punch", "Shift steps to the weapon, the power pill and the push",
            "push it up the course with Ctrl"}},
       {4, {"Tap Shift again and again to run up", "Hold Ctrl to show the power meter and let go to take off"}},

@@ -128,7 +128,8 @@ TEST(ControlNames, TrainingDescriptionsSayWhatTheKeysDo) {
     std::vector<const char*> says;
   } cases[] = {
       {1, {"TAP SHIFT TO SPIN UP", "HOLD CTRL TO AIM"}},
-      {2, {"CTRL WITH UP OR DOWN AND A SIDE PUNCHES OR KICKS", "SHIFT STEPS TO THE WEAPON AND THE PILL"}},
+      {2, {"CTRL WITH UP OR DOWN AND A SIDE PUNCHES OR KICKS", "SHIFT STEPS TO THE WEAPON AND THE PILL",
+           "CTRL WITH UP OR A SIDE THROWS"}},
       {3, {"START WITH THE PUNCH", "PRESS SHIFT TILL THE PUSH SHOWS", "PUSH IT WITH CTRL"}},
       {4, {"TAP SHIFT AGAIN AND AGAIN TO RUN UP", "HOLD CTRL AND LET GO TO TAKE OFF"}},
       {5, {"CTRL THROWS YOUR WEAPON", "SHIFT SWITCHES TO THE POWER PILL"}},
@@ -142,7 +143,7 @@ TEST(ControlNames, TrainingDescriptionsSayWhatTheKeysDo) {
     const std::string d = TrainingDescription(c.event);
     for (const char* phrase : c.says) EXPECT_NE(d.find(phrase), std::string::npos) << c.event << ": " << d;
     for (const char* wrong : {"KICK WITH SHIFT", "PUSH YOUR HIPPO WITH CTRL", "CTRL SPEEDS UP", "SHIFT FIRES",
-                              "CTRL SHOOTS", "SHIFT CHOOSES A WEAPON", "CATCH THEM WITH CTRL"})
+                              "CTRL SHOOTS", "SHIFT CHOOSES A WEAPON", "CATCH THEM WITH CTRL", "WHICH CTRL THROWS"})
       EXPECT_EQ(d.find(wrong), std::string::npos) << c.event << ": " << d;
   }
 }

@@ -35,8 +35,8 @@ const char* const kEventHelp[10] = {
     "{RIGHT}. Dodge what falls from the sky and the window sills, and reach out for money, "
     "ammunition and juice. {ACTION 1} with {UP} or {DOWN} and a side punches or kicks. "
     "{ACTION 2} steps from the fists to the weapon and the power pill (shown in your panel); "
-    "{ACTION 1} with a direction then throws the weapon, or takes a pill. On the roof wait for "
-    "the helicopter's ladder. Fastest off the roof wins.\n",
+    "{ACTION 1} with {UP} or a side then throws the weapon, or takes a pill. On the roof wait "
+    "for the helicopter's ladder. Fastest off the roof wins.\n",
     "HIPPO RUN\n\nWalk with {DIRECTIONS}. You start with the punch: while you stand, "
     "{ACTION 2} steps to the weapon, the power pill and the push, and back to the punch (the "
     "one shown in your panel). With the push chosen, walk up behind your hippo and push it up "
