@@ -547,6 +547,64 @@ TEST_F(ClimbWorldTest, AThrowSpendsOneUnitAtTheTenthFrame) {
   EXPECT_EQ(c->selected, kClItemNone);
 }
 
+TEST_F(ClimbWorldTest, FireWithTheArrowsPunchesKicksOrThrowsByTheTable) {
+  // What the first action does with each set of arrows, bare-handed and
+  // with the weapon chosen: a blow needs up or down with a side, a throw up
+  // or a side (down only with a side); anything else only hangs on.
+  Make();
+  Park(0);
+  g_players[0].weaponUnits = 5;
+  struct Case {
+    uint8_t item;
+    std::vector<int> arrows;
+    uint8_t state, facing, aim;
+    int startX, startH, direction;  // a throw's start, relative to the climber
+  } cases[] = {
+      {kClItemNone, {kClInRight, kClInDown}, kClKick, kClFaceRight, kClAimLevel, 0, 0, -1},
+      {kClItemNone, {kClInLeft, kClInDown}, kClKick, kClFaceLeft, kClAimLevel, 0, 0, -1},
+      {kClItemNone, {kClInRight, kClInUp}, kClPunch, kClFaceRight, kClAimLevel, 0, 0, -1},
+      {kClItemNone, {kClInLeft, kClInUp}, kClPunch, kClFaceLeft, kClAimLevel, 0, 0, -1},
+      {kClItemNone, {kClInUp}, kClIdle, kClFaceNone, kClAimLevel, 0, 0, -1},
+      {kClItemNone, {kClInRight}, kClIdle, kClFaceNone, kClAimLevel, 0, 0, -1},
+      {kClItemNone, {}, kClIdle, kClFaceNone, kClAimLevel, 0, 0, -1},
+      {kClItemWeapon, {kClInRight, kClInDown}, kClThrow, kClFaceRight, kClAimDown, 17, -6, 3},
+      {kClItemWeapon, {kClInRight, kClInUp}, kClThrow, kClFaceRight, kClAimUp, 30, 30, 1},
+      {kClItemWeapon, {kClInRight}, kClThrow, kClFaceRight, kClAimLevel, 40, 0, 2},
+      {kClItemWeapon, {kClInLeft, kClInDown}, kClThrow, kClFaceLeft, kClAimDown, -17, -6, 4},
+      {kClItemWeapon, {kClInLeft, kClInUp}, kClThrow, kClFaceLeft, kClAimUp, -30, 30, 6},
+      {kClItemWeapon, {kClInLeft}, kClThrow, kClFaceLeft, kClAimLevel, -40, 0, 5},
+      {kClItemWeapon, {kClInUp}, kClThrow, kClFaceNone, kClAimUp, 0, 42, 0},
+      {kClItemWeapon, {kClInDown}, kClIdle, kClFaceNone, kClAimLevel, 0, 0, -1},
+      {kClItemWeapon, {}, kClIdle, kClFaceNone, kClAimLevel, 0, 0, -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "item " << int(k.item) << ", case " << (&k - cases));
+    Climber* c = Free(0, 300, 1000);
+    c->facing = kClFaceNone;
+    c->aim = kClAimLevel;
+    c->engagement = kClEngFree;
+    c->selected = k.item;
+    c->throwDirection = -1;
+    std::memset(g_playerStates[0], 0, kPlayerStateSize);
+    g_playerStates[0][kClInFire] = kHold;
+    for (int b : k.arrows) g_playerStates[0][b] = kHold;
+    Step(c);
+    EXPECT_EQ(c->state, k.state);
+    EXPECT_EQ(c->facing, k.facing);
+    EXPECT_EQ(c->x, 300);  // a blow or a throw stands still
+    EXPECT_EQ(c->h, 1000);
+    EXPECT_EQ(c->engagement, k.state == kClIdle ? kClEngFree : kClEngAttacking);
+    if (k.state == kClThrow) {
+      EXPECT_EQ(c->aim, k.aim);
+      EXPECT_EQ(c->throwX - 300, k.startX);
+      EXPECT_EQ(c->throwH - 1000, k.startH);
+      EXPECT_EQ(c->throwDirection, k.direction);
+    } else {
+      EXPECT_EQ(c->throwDirection, -1);
+    }
+  }
+}
+
 TEST_F(ClimbWorldTest, APillDoublesTheClimbForTwoHundredFrames) {
   Make();
   Park(0);
