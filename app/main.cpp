@@ -50,7 +50,8 @@ constexpr uint32_t kLockGraceMs = 1500;
 constexpr uint32_t kLockLeavingMs = 15000;
 
 // The message in the system's sans-serif font with a margin round it, ink
-// 255 on paper 0; empty when the system has no font to draw it with.
+// 255 on paper 0, a line of the picture for each line of the text; empty
+// when the system has no font to draw it with.
 std::vector<uint8_t> DrawNotice(const char* text, int* width, int* height) {
   FontRequest request;
   request.height = 20;
@@ -63,22 +64,47 @@ std::vector<uint8_t> DrawNotice(const char* text, int* width, int* height) {
     size_t i = c >= kFirst ? c - kFirst : '?' - kFirst;
     return font.glyphs[i < font.glyphs.size() ? i : 0];
   };
+  // The box's texts end lines with '\n' ("Synchronization lost.\nGame
+  // terminated.\n"); blank lines at the end are no part of the picture.
+  std::vector<std::string> lines(1);
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') lines.emplace_back();
+    else if (*p != '\r') lines.back() += *p;
+  }
+  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  auto lineWidth = [&glyph](const std::string& line) {
+    int w = 0;
+    for (char c : line) w += glyph(static_cast<unsigned char>(c)).advance;
+    return w;
+  };
   int textW = 0;
-  for (const char* p = text; *p; ++p) textW += glyph(static_cast<unsigned char>(*p)).advance;
+  for (const std::string& line : lines) textW = std::max(textW, lineWidth(line));
   constexpr int kMargin = 24;
   *width = std::max(textW + 2 * kMargin, 240);
-  *height = font.height + 2 * kMargin;
+  *height = font.height * static_cast<int>(lines.size()) + 2 * kMargin;
   std::vector<uint8_t> picture(static_cast<size_t>(*width) * *height, 0);
-  int x = (*width - textW) / 2;
-  for (const char* p = text; *p; ++p) {
-    const RasterGlyph& g = glyph(static_cast<unsigned char>(*p));
-    for (int gy = 0; gy < font.height; ++gy)
-      for (int gx = 0; gx < g.advance; ++gx)
-        if (g.pixels[static_cast<size_t>(gy) * g.advance + gx])
-          picture[static_cast<size_t>(kMargin + gy) * *width + x + gx] = 255;
-    x += g.advance;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    int x = (*width - lineWidth(lines[n])) / 2;
+    const int top = kMargin + font.height * static_cast<int>(n);
+    for (char c : lines[n]) {
+      const RasterGlyph& g = glyph(static_cast<unsigned char>(c));
+      for (int gy = 0; gy < font.height; ++gy)
+        for (int gx = 0; gx < g.advance; ++gx)
+          if (g.pixels[static_cast<size_t>(gy) * g.advance + gx])
+            picture[static_cast<size_t>(top + gy) * *width + x + gx] = 255;
+      x += g.advance;
+    }
   }
   return picture;
+}
+
+// A box the desktop could not show, in a window of our own: the player
+// closes it with a key or a click, as he would the box.
+void ShowNoticeInstead(const char* text, const char* caption) {
+  int w = 0;
+  int h = 0;
+  std::vector<uint8_t> picture = DrawNotice(text, &w, &h);
+  if (!picture.empty()) ShowNoticeWindow(caption && *caption ? caption : kWindowTitle, picture.data(), w, h);
 }
 
 // Another copy runs: the player is told where he looks, in the system's box
@@ -94,10 +120,7 @@ void TellAnotherCopyRuns() {
   std::fprintf(stderr, "%s\n", text);
   std::fflush(stderr);
   if (ShowSystemMessageBox(text, kWindowTitle, kMbIconExclamation)) return;
-  int w = 0;
-  int h = 0;
-  std::vector<uint8_t> picture = DrawNotice(text, &w, &h);
-  if (!picture.empty()) ShowNoticeWindow(kWindowTitle, picture.data(), w, h);
+  ShowNoticeInstead(text, kWindowTitle);
 }
 
 // The window and what lives with it. False when there is no window to run in.
@@ -110,6 +133,7 @@ bool InitInstance(std::unique_ptr<Presenter>* presenter) {
   }
   SetDisplayPresenter(presenter->get());
   SetMessageBoxParent((*presenter)->GetWindow());
+  SetMessageBoxFallback(ShowNoticeInstead);
   ResetKeyboardState();
   g_cursorSet = new CursorSet;
   g_appActive = 1;
@@ -189,6 +213,7 @@ int main(int, char**) {
   delete g_cursorSet;
   g_cursorSet = nullptr;
   SetMessageBoxParent(nullptr);
+  SetMessageBoxFallback(nullptr);
   SetDisplayPresenter(nullptr);
   presenter.reset();
   CloseSdlJoysticks();

@@ -9,6 +9,7 @@
 
 namespace {
 SDL_Window* g_parent = nullptr;
+MessageBoxFallback g_fallback = nullptr;
 std::vector<RecordedMessageBox> g_recorded;
 
 void Record(const char* text, const char* caption, unsigned flags) {
@@ -35,9 +36,16 @@ bool ShowSystemMessageBox(const char* text, const char* caption, unsigned flags)
 int ShowMessageBox(const char* text, const char* caption, unsigned flags) {
   if (!text) text = "";
   if (!caption) caption = "";
-  if (!ShowSystemMessageBox(text, caption, flags)) Record(text, caption, flags);
+  if (ShowSystemMessageBox(text, caption, flags)) return 1;
+  Record(text, caption, flags);
+  // A player at a desktop that has no box for us still has to read it:
+  // "Joystick 1 is not connected." that nobody sees is a menu row that
+  // seems to do nothing.
+  if (g_fallback && !IsHeadlessEnvironment()) g_fallback(text, caption);
   return 1;
 }
+
+void SetMessageBoxFallback(MessageBoxFallback fallback) { g_fallback = fallback; }
 
 void SetMessageBoxParent(SDL_Window* window) { g_parent = window; }
 

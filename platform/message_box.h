@@ -1,8 +1,9 @@
 #pragma once
 // Message boxes for the errors the player must see. With a display they are
-// SDL's modal boxes; headless (or when no box can be shown) the box is
-// recorded instead and its text written to stderr, so that tests and
-// unattended runs see what the player would have seen.
+// SDL's modal boxes, or the fallback's window when the desktop cannot show
+// one; headless (or when no box can be shown) the box is recorded and its
+// text written to stderr, so that tests and unattended runs see what the
+// player would have seen.
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ bool ShowSystemMessageBox(const char* text, const char* caption, unsigned flags)
 
 // The window the boxes belong to (null: none).
 void SetMessageBoxParent(SDL_Window* window);
+
+// What shows a box when the system's cannot be shown on a desktop (no
+// dialog helper, no fonts for it): the program's own notice window, which
+// the program's entry can draw the text for. It waits, as the box would,
+// until the player closes it. Null: none (the box is only recorded).
+using MessageBoxFallback = void (*)(const char* text, const char* caption);
+void SetMessageBoxFallback(MessageBoxFallback fallback);
 
 struct RecordedMessageBox {
   std::string text;

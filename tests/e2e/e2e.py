@@ -956,6 +956,52 @@ def new_game_with_enter(s):
 SCENARIOS["new_game_with_enter"] = new_game_with_enter
 
 
+# ---------------------------------------------------------------- a box the player reads
+
+def joystick_box(s):
+    """OPTIONS, CONFIGURE CONTROL, REDEFINE JOY1 with no joystick: the player
+    is told "Joystick 1 is not connected." in a window he sees (the
+    system's box, or the game's own window where the desktop has none, as a
+    virtual X server without fonts for the box); a key closes it and the
+    menu goes on."""
+    game = s.start()
+    win = game.find_window()
+    skip_intro(game)
+    menu = main_menu(s, game, "03-main-menu")
+    choose_row(game, MENU_CONTROLS, menu)
+    time.sleep(1.0)
+    game.key("Down", "Down", "Return", pause=0.5)  # CONFIGURE CONTROL
+    time.sleep(1.0)
+    game.key("Down", "Down", "Return", pause=0.5)  # REDEFINE JOY1, after its flash
+    deadline = time.monotonic() + 60
+    box = None
+    while time.monotonic() < deadline and box is None and game.alive():
+        others = [w for w in windows_named("Kelvanthrop") if w != win]
+        box = others[0] if others else None
+        time.sleep(0.2)
+    check("Joystick 1 is not connected." in game.output(), "the game tells that joystick 1 is not connected")
+    check(box is not None, "the message stands in a window of its own")
+    game.window = box
+    shot = wait_for(game, "04-joystick-box",
+                    lambda shot: shot.lit_share() > 0.2 and len(shot.colours()) >= 2, 30, fail=False)
+    check(shot.lit_share() > 0.2, "the message window is drawn (lit %.2f)" % shot.lit_share())
+    check(len(shot.colours()) >= 2, "the message window holds more than one colour: its text")
+    game.key("Return", pause=1.0)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline and box in windows_named("Kelvanthrop"):
+        time.sleep(0.2)
+    check(box not in windows_named("Kelvanthrop"), "a key closes the message window")
+    check(game.alive(), "the game runs on")
+    game.window = win
+    # Back twice, from the redefine menu to the main menu, and QUIT.
+    game.key("Escape", pause=1.0)
+    game.key("Escape", pause=1.0)
+    quit_from_menu(game, main_menu(s, game, "05-main-menu-again"))
+
+
+SCENARIOS["joystick_box"] = joystick_box
+
+
 def inside(args):
     global CAPTURE
     CAPTURE = args.capture
