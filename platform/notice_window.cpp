@@ -16,9 +16,12 @@ constexpr int kWaitStepMs = 100;
 bool Closes(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-    case SDL_KEYDOWN:
     case SDL_MOUSEBUTTONUP:
       return true;
+    case SDL_KEYDOWN:
+      // A key still held from the menu choice that brought the notice up
+      // repeats; only a new press closes it.
+      return e.key.repeat == 0;
     case SDL_WINDOWEVENT:
       return e.window.event == SDL_WINDOWEVENT_CLOSE;
     default:
