@@ -17,12 +17,14 @@ std::string Text(unsigned id) {
 struct Placeholder {
   std::string_view name;
   ControlAction action;
+  bool firstPlayerOnly = false;
 };
 constexpr Placeholder kPlaceholders[] = {
     {"ACTION 1", ControlAction::kAction1}, {"ACTION 2", ControlAction::kAction2},
     {"ACTION 3", ControlAction::kAction3}, {"UP", ControlAction::kUp},
     {"DOWN", ControlAction::kDown},        {"LEFT", ControlAction::kLeft},
     {"RIGHT", ControlAction::kRight},      {"DIRECTIONS", ControlAction::kDirections},
+    {"ACTION 1 OF PLAYER 1", ControlAction::kAction1, true},
 };
 
 const Placeholder* FindPlaceholder(std::string_view name) {
@@ -153,7 +155,7 @@ std::string ExpandControlNames(std::string_view text, int players) {
     }
     out.append(text.substr(i, open - i));
     std::string name = ControlName(0, p->action);
-    if (players >= 2) name += " or " + ControlName(1, p->action);
+    if (players >= 2 && !p->firstPlayerOnly) name += " or " + ControlName(1, p->action);
     out += capitals ? Upper(name) : name;
     i = close + 1;
   }

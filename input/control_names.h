@@ -26,6 +26,8 @@ std::string ControlName(int player, ControlAction action);
 
 // The text with every placeholder replaced by the names of `players`' (1:
 // player 1 only, 2: the two on one keyboard, "Ctrl or Space") controls.
+// "{ACTION 1 OF PLAYER 1}" always names player 1's key alone: what only the
+// first person at the keyboard can do (pass over a computer's turn).
 // When the text around the placeholders has no small letters the names are
 // put in capitals too, so that a text in capitals stays in capitals.
 std::string ExpandControlNames(std::string_view text, int players = 1);

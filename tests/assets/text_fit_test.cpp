@@ -292,4 +292,26 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
   }
 }
 
+// A computer's throw or jump is passed over by the first person at the
+// keyboard alone, and never in a network game: with two on one keyboard the
+// page names his key only (Space, the second's, does nothing there).
+TEST_F(TextFit, HelpPagesNameWhoSkipsAComputersTurn) {
+  const struct {
+    int event;
+    const char* says;
+  } cases[] = {
+      {1, "Hold Ctrl while a computer player runs up to skip its throw (not in a network game)"},
+      {4, "Hold Ctrl while a computer player runs up to skip its jump (not in a network game)"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    ASSERT_TRUE(OptionsMenu::ReadHelpFile(Program("menu/txt/help" + std::to_string(c.event) + ".txt"), &text));
+    for (int players = 1; players <= 2; ++players) {
+      const std::string page = ExpandControlNames(text, players);
+      EXPECT_NE(page.find(c.says), std::string::npos) << c.event << ", " << players << " players: " << page;
+      EXPECT_EQ(page.find("Ctrl or Space while a computer"), std::string::npos) << c.event << ": " << page;
+    }
+  }
+}
+
 }  // namespace

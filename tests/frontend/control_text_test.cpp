@@ -92,6 +92,9 @@ TEST(ControlNames, ExpandPlaceholders) {
       {"CLIMB WITH {DIRECTIONS}.", 1, "CLIMB WITH THE ARROW KEYS."},
       // Two on one keyboard: both players' keys.
       {"Punch with {ACTION 1}.", 2, "Punch with Ctrl or Space."},
+      // What only the first person at the keyboard does names his key alone.
+      {"Hold {ACTION 1 OF PLAYER 1} to skip.", 2, "Hold Ctrl to skip."},
+      {"HOLD {ACTION 1 OF PLAYER 1} TO SKIP", 1, "HOLD CTRL TO SKIP"},
       // Unknown or unclosed braces stay as they are.
       {"{ACTION 9} {NOPE} {ACTION 1", 1, "{ACTION 9} {NOPE} {ACTION 1"},
       {"{{ACTION 1}}", 1, "{CTRL}"},

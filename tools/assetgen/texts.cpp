@@ -29,8 +29,8 @@ const char* const kGeneral =
 const char* const kEventHelp[10] = {
     "COMPUTER THROW\n\nTap {ACTION 2} again and again to spin up and build power; hold {ACTION 1} "
     "to aim and let go to throw. The computer must come down past the line, or it is a foul. Hold "
-    "{ACTION 1} while a computer player runs up to skip its throw. Three attempts each; the "
-    "longest throw counts.\n",
+    "{ACTION 1 OF PLAYER 1} while a computer player runs up to skip its throw (not in a network "
+    "game). Three attempts each; the longest throw counts.\n",
     "CRAZY CLIMBING\n\nClimb the skyscraper with {UP} and move along the wall with {LEFT} and "
     "{RIGHT}. Dodge what falls from the sky and the window sills, and reach out for money, "
     "ammunition and juice. {ACTION 1} with {UP} or {DOWN} and a side punches or kicks. "
@@ -45,8 +45,8 @@ const char* const kEventHelp[10] = {
     "NICE DOGGIE JUMP\n\nTap {ACTION 2} again and again to run up. Hold {ACTION 1} to show the "
     "power meter and let go to take off: hop, step and jump, each over its own pit of dogs. "
     "Land in the pit for distance: a fall over the dogs or a landing short of the pit is a "
-    "foul. Hold {ACTION 1} while a computer player runs up to skip its jump. Three attempts "
-    "each.\n",
+    "foul. Hold {ACTION 1 OF PLAYER 1} while a computer player runs up to skip its jump (not in "
+    "a network game). Three attempts each.\n",
     "TROUBLED WATERS\n\nSwim through the underwater maze to the exit with {DIRECTIONS}. "
     "Sharks, eels and jellyfish get in the way; air pumps refill your lungs. {ACTION 1} throws "
     "your weapon the way you swim. {ACTION 2} switches to the power pill, which {ACTION 1} "
