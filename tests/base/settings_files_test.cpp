@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
+std::string FileText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -101,11 +101,11 @@ TEST_F(SettingsFiles, RewriteKeepsWhatItDoesNotUnderstandInPlace) {
     RegSetStorePath(path_.string());  // the file was written in place: forget it
     EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), c.volumeRead);
     ASSERT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 3));
-    EXPECT_EQ(Slurp(path_), c.after);
+    EXPECT_EQ(FileText(path_), c.after);
     EXPECT_EQ(RegReadInt(kRegConfig, "volume", -1), 3);
     // Written again unchanged: the file is left alone.
     ASSERT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 3));
-    EXPECT_EQ(Slurp(path_), c.after);
+    EXPECT_EQ(FileText(path_), c.after);
   }
   EXPECT_TRUE(Reports().empty());
 }
@@ -129,7 +129,7 @@ TEST_F(SettingsFiles, SymbolicLinkKeepsPointingAtItsTarget) {
   EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 5);
   ASSERT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 2));
   EXPECT_TRUE(fs::is_symlink(path_));
-  EXPECT_EQ(Slurp(dir_ / "dotfiles" / "kel.ini"), "; shared\n[CONFIG]\nVOLUME=2\n");
+  EXPECT_EQ(FileText(dir_ / "dotfiles" / "kel.ini"), "; shared\n[CONFIG]\nVOLUME=2\n");
   EXPECT_FALSE(fs::exists(dir_ / "settings.ini.tmp"));
   // A link to a file not made yet: the file is made where the link points.
   fs::remove(path_);
@@ -137,7 +137,7 @@ TEST_F(SettingsFiles, SymbolicLinkKeepsPointingAtItsTarget) {
   ASSERT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 4));
   EXPECT_TRUE(fs::is_symlink(path_));
   EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 4);
-  EXPECT_NE(Slurp(dir_ / "dotfiles" / "new.ini").find("VOLUME=4"), std::string::npos);
+  EXPECT_NE(FileText(dir_ / "dotfiles" / "new.ini").find("VOLUME=4"), std::string::npos);
 }
 
 // A link into a folder that does not exist (a dotfiles folder not there on
@@ -180,7 +180,7 @@ TEST_F(SettingsFiles, LinkIntoAMissingFolderMakesNothing) {
   fs::create_directories(dir_ / "gone");
   ASSERT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 3));
   EXPECT_TRUE(fs::is_symlink(path_));
-  EXPECT_EQ(Slurp(dir_ / "gone" / "kel.ini"), "; Kelvanthrop settings, written by the game.\n\n[CONFIG]\nVOLUME=3\n");
+  EXPECT_EQ(FileText(dir_ / "gone" / "kel.ini"), "; Kelvanthrop settings, written by the game.\n\n[CONFIG]\nVOLUME=3\n");
   // The store's own folder, not made yet, is the game's to make.
   const fs::path own = dir_ / "config" / "kelvanthrop" / "settings.ini";
   RegSetStorePath(own.string());
@@ -218,7 +218,7 @@ TEST_F(SettingsFiles, RefusalsAreReportedOnceWithPathAndReason) {
     EXPECT_FALSE(RegWriteValues(kRegConfig, {RegIntValue("A", 1)}));
     EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), -1);
     if (!before.empty()) {
-      EXPECT_EQ(Slurp(path_), before);
+      EXPECT_EQ(FileText(path_), before);
     }
     if (fifo) {
       EXPECT_FALSE(fifo->unblocked()) << "the settings store waited on the FIFO";
@@ -248,7 +248,7 @@ TEST_F(SettingsFiles, FailedWriteIsReportedAndKeepsTheOldFile) {
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(first);
   EXPECT_FALSE(second);
-  EXPECT_EQ(Slurp(path_), before);
+  EXPECT_EQ(FileText(path_), before);
   EXPECT_FALSE(fs::exists(AtomicTempPath(path_.string())));
   EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 5);
   const std::vector<std::string> reports = Reports();

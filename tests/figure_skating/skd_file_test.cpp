@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kGameData = std::string(KEL_BINARY_DIR) + "/gamedata";
+const std::string kDataSet = std::string(KEL_BINARY_DIR) + "/gamedata";
 
 std::vector<int> GoodValues() {
   std::vector<int> v = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -158,15 +158,15 @@ TEST(SkdFile, AMissingFileIsNotCreated) {
 }
 
 TEST(SkdFile, GeneratedFilesDescribeTheGeneratedSheets) {
-  ASSERT_TRUE(fs::exists(kGameData + "/data/data/slob.skd")) << "made by the gamedata target";
+  ASSERT_TRUE(fs::exists(kDataSet + "/data/data/slob.skd")) << "made by the gamedata target";
   using namespace skateassets;
   for (int c = 0; c < kCharacters; ++c) {
     SCOPED_TRACE(kSkdFile[c]);
     SkaterData d;
-    const std::string path = ResolvePath(JoinPath(kGameData + "/data", kSkdFile[c]));
+    const std::string path = ResolvePath(JoinPath(kDataSet + "/data", kSkdFile[c]));
     ASSERT_EQ(LoadSkdFile(path.c_str(), &d), kSkdOk);
     const SkaterLayout& L = LayoutOf(c);
-    Sprite sheet(ResolvePath(JoinPath(kGameData + "/data", kSkaterSprite[c])).c_str(), 0, -1);
+    Sprite sheet(ResolvePath(JoinPath(kDataSet + "/data", kSkaterSprite[c])).c_str(), 0, -1);
     ASSERT_EQ(sheet.FrameCount(), kSkaterFrames);
     for (int a = 0; a < kSkdAnimations; ++a) {
       EXPECT_EQ(d.animationOfAction[a], L.animationOfAction[a]);

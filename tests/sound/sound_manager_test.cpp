@@ -19,12 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kRate = 22050;
+constexpr uint32_t kPrimaryRate = 22050;
 
 // `ms` milliseconds of 16-bit mono at 22050 Hz whose every sample is distinct
 // enough to show a gap, a repeat or a shift.
 std::vector<int16_t> Pattern(uint32_t ms, int seed = 1) {
-  std::vector<int16_t> s(kRate * ms / 1000);
+  std::vector<int16_t> s(kPrimaryRate * ms / 1000);
   for (size_t k = 0; k < s.size(); ++k)
     s[k] = static_cast<int16_t>(((k * 37 + seed * 1001) % 30001) - 15000);
   return s;
@@ -43,7 +43,7 @@ class SoundTest : public ::testing::Test {
             "_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     sm_ = std::make_unique<SoundManager>(nullptr);
-    sm_->SetPrimaryFormat(2, kRate, 16);
+    sm_->SetPrimaryFormat(2, kPrimaryRate, 16);
     sm_->Enable(1);
     ASSERT_TRUE(sm_->IsEnabled());
   }
@@ -56,7 +56,7 @@ class SoundTest : public ::testing::Test {
 
   int LoadPcm(const std::vector<int16_t>& s, int streaming = 0, int copies = 1) {
     int slot = sm_->AllocSlot();
-    std::vector<uint8_t> w = MakeWave(Pcm16(s), 1, kRate, 16);
+    std::vector<uint8_t> w = MakeWave(Pcm16(s), 1, kPrimaryRate, 16);
     EXPECT_TRUE(sm_->LoadWaveMemory(slot, w.data(), w.size(), streaming, copies, 0));
     return slot;
   }
@@ -194,10 +194,10 @@ TEST_F(SoundTest, NonLoopingStreamStopsByItself) {
 // 8-bit sound is unsigned: the silence after a stream's end is the midpoint,
 // which mixes to 0, not a zero byte (a full-scale click).
 TEST_F(SoundTest, EightBitStreamEndsInSilence) {
-  std::vector<uint8_t> data(kRate / 2 + 300);  // ends between two frames
+  std::vector<uint8_t> data(kPrimaryRate / 2 + 300);  // ends between two frames
   for (size_t k = 0; k < data.size(); ++k) data[k] = static_cast<uint8_t>(100 + k % 50);
   int slot = sm_->AllocSlot();
-  std::vector<uint8_t> w = MakeWave(data, 1, kRate, 8);
+  std::vector<uint8_t> w = MakeWave(data, 1, kPrimaryRate, 8);
   ASSERT_TRUE(sm_->LoadWaveMemory(slot, w.data(), w.size(), 1, 1, 0));
   sm_->Device()->SetCapture(true);
   sm_->Play(slot, 0, kSoundUnchanged, kSoundUnchanged, kSoundUnchanged, 0);
@@ -209,9 +209,9 @@ TEST_F(SoundTest, EightBitStreamEndsInSilence) {
 }
 
 TEST_F(SoundTest, PrimaryFormatSetsTheMixingRate) {
-  EXPECT_EQ(sm_->Device()->OutputRate(), kRate);
+  EXPECT_EQ(sm_->Device()->OutputRate(), kPrimaryRate);
   sm_->SetPrimaryFormat(1, 44100, 8);  // used from the next Enable(1)
-  EXPECT_EQ(sm_->Device()->OutputRate(), kRate);
+  EXPECT_EQ(sm_->Device()->OutputRate(), kPrimaryRate);
   sm_->Enable(0);
   sm_->Enable(1);
   EXPECT_EQ(sm_->Device()->OutputRate(), 44100u);
@@ -262,12 +262,12 @@ TEST_F(SoundTest, StreamStartsAndRepositionsWithinItsData) {
 TEST_F(SoundTest, DisableThenEnableKeepsEverySlotPlayable) {
   std::vector<int16_t> data = Pattern(300, 5);
   int fileSlot = sm_->AllocSlot();
-  WriteFile(dir_ / "Sounds" / "menu" / "navia.wav", MakeWave(Pcm16(data), 1, kRate, 16));
+  WriteFile(dir_ / "Sounds" / "menu" / "navia.wav", MakeWave(Pcm16(data), 1, kPrimaryRate, 16));
   std::string path = dir_.string() + "/sounds\\Menu\\naviA.wav";  // case and separators as the game writes them
   ASSERT_TRUE(sm_->LoadWaveFile(fileSlot, path.c_str(), 0, 3, 0));
   int memSlot = LoadPcm(data, 0, 2);
   int streamSlot = LoadPcm(Pattern(2000), 1);
-  std::vector<uint8_t> w = MakeWave(Pcm16(data), 1, kRate, 16);
+  std::vector<uint8_t> w = MakeWave(Pcm16(data), 1, kPrimaryRate, 16);
   RegisterResource("test_sound", w.data(), w.size());
   int resSlot = sm_->AllocSlot();
   ASSERT_TRUE(sm_->LoadWaveResource(resSlot, "TEST_SOUND", 0, 1, 0));
@@ -317,7 +317,7 @@ TEST_F(SoundTest, SlotsRunOutAtOneHundred) {
 TEST_F(SoundTest, BadIdsAndEmptySlotsAreHarmless) {
   int empty = sm_->AllocSlot();
   for (int slot : {-1, 100, 1000, empty}) {
-    std::vector<uint8_t> w = MakeWave(Pcm16(Pattern(10)), 1, kRate, 16);
+    std::vector<uint8_t> w = MakeWave(Pcm16(Pattern(10)), 1, kPrimaryRate, 16);
     if (slot != empty) {
       EXPECT_FALSE(sm_->LoadWaveMemory(slot, w.data(), w.size(), 0, 1, 0));
     }
@@ -419,7 +419,7 @@ TEST_F(SoundTest, PeekSampleByFormat) {
   };
   for (const Case& c : cases) {
     int slot = sm_->AllocSlot();
-    std::vector<uint8_t> w = MakeWave(c.bytes, c.channels, kRate, c.bits);
+    std::vector<uint8_t> w = MakeWave(c.bytes, c.channels, kPrimaryRate, c.bits);
     ASSERT_TRUE(sm_->LoadWaveMemory(slot, w.data(), w.size(), 0, 1, 0));
     EXPECT_EQ(sm_->PeekSample(slot, c.index), c.want) << c.channels << "ch " << c.bits << " bits";
     EXPECT_EQ(sm_->SampleFormat(slot), c.format);
@@ -468,7 +468,7 @@ TEST_F(SoundTest, SoundOffWhenNoDeviceOpensAndDevicesListed) {
   // A manager made before any Enable stays silent but keeps its sounds.
   SoundManager off(nullptr);
   int slot = off.AllocSlot();
-  std::vector<uint8_t> w = MakeWave(Pcm16(Pattern(50)), 1, kRate, 16);
+  std::vector<uint8_t> w = MakeWave(Pcm16(Pattern(50)), 1, kPrimaryRate, 16);
   ASSERT_TRUE(off.LoadWaveMemory(slot, w.data(), w.size(), 0, 1, 0));
   off.Play(slot, 0, 0, 0, 0, 0);
   EXPECT_FALSE(off.IsPlaying(slot));

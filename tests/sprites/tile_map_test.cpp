@@ -23,7 +23,7 @@ namespace {
 constexpr int kTw = 5, kTh = 3;      // tile size
 constexpr int kRows = 3, kCols = 4;  // the map
 constexpr int kFrames = 4;           // tiles in the sprite
-constexpr uint8_t kBackground = 250;
+constexpr uint8_t kMapBackground = 250;
 
 // Cell frame indexes, top row first: -1 empty, 9 past the sprite's frames.
 const int32_t kCells[kRows][kCols] = {{0, 1, 2, 3}, {3, -1, 0, 9}, {2, 2, 1, 0}};
@@ -96,11 +96,11 @@ TEST_F(TileMapTest, DrawsFromAnyCellWrappingBothWays) {
   };
   for (const Case& c : cases) {
     DDSurface target(36, 24, 4);
-    target.FillRect(0, 0, 36, 24, kBackground);
+    target.FillRect(0, 0, 36, 24, kMapBackground);
     map.Draw(&target, c.x, c.y, c.width, c.height, c.firstColumn, c.firstRow);
     for (int y = 0; y < 24; ++y)
       for (int x = 0; x < 36; ++x) {
-        uint8_t want = kBackground;
+        uint8_t want = kMapBackground;
         const int px = x - c.x, py = y - c.y;
         if (px >= 0 && py >= 0 && px < c.width && py < c.height) {
           const int row = (((c.firstRow + py / kTh) % kRows) + kRows) % kRows;
@@ -140,10 +140,10 @@ TEST_F(TileMapTest, RefusesDamagedMapsAndDrawsNothing) {
     EXPECT_EQ(map.Load(MapPath("bad.map").c_str(), 0x20), 0) << c.what;
     EXPECT_FALSE(map.IsLoaded()) << c.what;
     DDSurface target(8, 8, 4);
-    target.FillRect(0, 0, 8, 8, kBackground);
+    target.FillRect(0, 0, 8, 8, kMapBackground);
     map.Draw(&target, 0, 0, 8, 8, 0, 0);
     for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) ASSERT_EQ(target.Row(y)[x], kBackground) << c.what;
+      for (int x = 0; x < 8; ++x) ASSERT_EQ(target.Row(y)[x], kMapBackground) << c.what;
   }
   TileMap none;
   EXPECT_EQ(none.Load(MapPath("no-such.map").c_str(), 0x20), 0);

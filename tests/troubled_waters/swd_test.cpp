@@ -15,7 +15,7 @@ using namespace swim;
 
 namespace {
 
-const std::string kGameData = std::string(KEL_BINARY_DIR) + "/gamedata";
+const std::string kDataSet = std::string(KEL_BINARY_DIR) + "/gamedata";
 const char* const kSample =
     "1\n49\n81\n93\n117\n129\n141\n157\n173\n181\n8\n4\n6\n4\n6\n6\n8\n8\n8\n8\n0\n0\n0\n0\n1428\n7\n140\n100\n0\n";
 
@@ -124,7 +124,7 @@ TEST(SwimData, ReadsLooseFilesAndRefusesOnlyFramesOutsideTheSheet) {
 }
 
 TEST(SwimData, GeneratedFilesLoadAndAMissingOneGivesTheDefault) {
-  const std::string root = kGameData + "/data/";
+  const std::string root = kDataSet + "/data/";
   ASSERT_TRUE(std::filesystem::exists(root + "data/slob.swd")) << "made by the gamedata target";
   for (const char* f : swimassets::kSwimmerData) {
     SwimmerData d;
