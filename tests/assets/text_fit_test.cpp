@@ -277,7 +277,7 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
       {5, {"Ctrl throws your weapon the way you swim", "Shift switches to the power pill"}},
       {6, {"Ctrl attacks", "Shift steps from the attack to the weapon, the power pill and the jump"}},
       {7, {"Ctrl throws your weapon", "Shift steps to the power pill and the fists"}},
-      {8, {"Ctrl punches; pressed again at once it kicks", "Shift steps from the fists to the weapon"}},
+      {8, {"Ctrl punches; kept down, it goes on to kick", "Shift steps from the fists to the weapon"}},
       {9, {"stand where something falls to catch it", "Nothing is caught while Ctrl is held", "Ctrl punches"}},
       {10, {"Up pushes off", "Down brakes", "Ctrl punches", "Shift steps to the weapon and the power pill"}},
   };
@@ -287,7 +287,7 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
     const std::string page = ExpandControlNames(text);
     for (const char* phrase : c.says) EXPECT_NE(page.find(phrase), std::string::npos) << c.event << ": " << page;
     for (const char* wrong : {"kick with Shift", "Push your hippo along the course with Ctrl", "Ctrl speeds up",
-                              "Shift fires", "Ctrl fires", "catch them with Ctrl"})
+                              "Shift fires", "Ctrl fires", "catch them with Ctrl", "pressed again at once"})
       EXPECT_EQ(page.find(wrong), std::string::npos) << c.event << ": " << page;
   }
 }

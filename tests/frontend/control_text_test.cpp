@@ -138,7 +138,7 @@ TEST(ControlNames, TrainingDescriptionsSayWhatTheKeysDo) {
       {5, {"CTRL THROWS YOUR WEAPON", "SHIFT SWITCHES TO THE POWER PILL"}},
       {6, {"CTRL ATTACKS", "SHIFT STEPS TO THE WEAPON, THE PILL AND THE JUMP"}},
       {7, {"CTRL THROWS YOUR WEAPON", "SHIFT STEPS TO THE PILL AND THE FISTS"}},
-      {8, {"CTRL PUNCHES", "PRESSED AGAIN AT ONCE IT KICKS", "SHIFT STEPS TO THE WEAPON AND THE PILL"}},
+      {8, {"CTRL PUNCHES; KEPT DOWN IT GOES ON TO KICK", "SHIFT STEPS TO THE WEAPON AND THE PILL"}},
       {9, {"STAND WHERE A JAVELIN FALLS TO CATCH IT", "CTRL PUNCHES", "SHIFT STEPS TO THE WEAPON"}},
       {10, {"UP PUSHES OFF", "DOWN BRAKES", "CTRL PUNCHES", "SHIFT STEPS TO THE WEAPON AND THE PILL"}},
   };
@@ -146,7 +146,8 @@ TEST(ControlNames, TrainingDescriptionsSayWhatTheKeysDo) {
     const std::string d = TrainingDescription(c.event);
     for (const char* phrase : c.says) EXPECT_NE(d.find(phrase), std::string::npos) << c.event << ": " << d;
     for (const char* wrong : {"KICK WITH SHIFT", "PUSH YOUR HIPPO WITH CTRL", "CTRL SPEEDS UP", "SHIFT FIRES",
-                              "CTRL SHOOTS", "SHIFT CHOOSES A WEAPON", "CATCH THEM WITH CTRL", "WHICH CTRL THROWS"})
+                              "CTRL SHOOTS", "SHIFT CHOOSES A WEAPON", "CATCH THEM WITH CTRL", "WHICH CTRL THROWS",
+                              "PRESSED AGAIN AT ONCE"})
       EXPECT_EQ(d.find(wrong), std::string::npos) << c.event << ": " << d;
   }
 }

@@ -208,6 +208,35 @@ TEST_F(KickSceneTest, HoldingTheActionChainsPunchKickSpecial) {
   EXPECT_EQ(F(0).state, kPunch);
 }
 
+// The chain goes on from a button still down when a blow ends: a second tap
+// let go while the punch plays is lost, the button kept down as the punch
+// ends kicks (what the help page and the training description tell).
+TEST_F(KickSceneTest, AQuickSecondTapDuringThePunchIsLostKeptDownItKicks) {
+  OthersAside(0);
+  Person(0);
+  Put(0, 100, 100, 0);
+  auto tap = [&](std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) {
+      std::memset(g_playerStates[0], 0, kPlayerStateSize);
+      g_playerStates[0][kActionByte] = b;
+      Frame();
+    }
+  };
+  tap({kHeld | 1});
+  ASSERT_EQ(F(0).state, kPunch);
+  tap({0, kHeld | 1, kHeld, 0});  // pressed again at once, let go before the punch is over
+  std::vector<int> states;
+  for (int f = 0; f < 6; ++f) {
+    tap({0});
+    states.push_back(F(0).state);
+  }
+  for (int s : states) EXPECT_NE(s, kKick) << "a tap let go during the punch kicked";
+  EXPECT_EQ(states.back(), kStanding);
+  // Within 15 frames of the punch, the button down now kicks.
+  tap({kHeld | 1});
+  EXPECT_EQ(F(0).state, kKick);
+}
+
 TEST_F(KickSceneTest, MeleeReachesLevelOrHigherVictimsOnly) {
   Put(0, 100, 100, 0);
   const struct {

@@ -60,9 +60,9 @@ const char* const kEventHelp[10] = {
     "{DOWN}, turn with {LEFT} and {RIGHT}. {ACTION 1} throws your weapon; {ACTION 2} steps to "
     "the power pill and the fists, and back to the weapon (shown in your panel), which "
     "{ACTION 1} then uses.\n",
-    "PLATFORM KICKBOXING\n\nMove with {DIRECTIONS}. {ACTION 1} punches; pressed again at once "
-    "it kicks, and a third time makes the special attack. {ACTION 2} steps from the fists to "
-    "the weapon and the power pill (shown in your panel), which {ACTION 1} then throws or "
+    "PLATFORM KICKBOXING\n\nMove with {DIRECTIONS}. {ACTION 1} punches; kept down, it goes on to "
+    "kick and then to the special attack. {ACTION 2} steps from the fists to the weapon and "
+    "the power pill (shown in your panel), which {ACTION 1} then throws or "
     "takes. Blows score points; whoever falls off the platform loses his.\n",
     "JAVELIN CATCH\n\nRun with {DIRECTIONS} (two held together run straight along the "
     "field's edges) and stand where something falls to catch it: a javelin is a point, juice "
