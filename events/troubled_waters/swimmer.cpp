@@ -432,6 +432,9 @@ int Swimmer::ChooseDetour() {
     if (d >= 0) return d;
   }
   if (vx < 0 && !Water(r, cl)) {
+    // Stopped at the wall as on the way right: a swimmer going round it
+    // with his speed left towards the rock would press on into it and bump.
+    vx = 0;
     if (RandomUnit() < 0.5) {
       const int d = TryUp(c, c + 1, rt);
       if (d >= 0) return d;

@@ -341,3 +341,30 @@ TEST(SwimActors, ATurnPlaysFromTheWayTheSwimmerLastFacedAfterAStop) {
     EXPECT_EQ(s.frame, s.animFirst);
   }
 }
+
+TEST(SwimActors, AComputerSwimmerStopsAtAWallAheadAndGoesRoundIt) {
+  // Rock just ahead, open water above and below: the computer swimmer stops
+  // its way into the rock, whichever side the wall is on, and turns up or
+  // down instead of pushing on and bumping.
+  struct Case {
+    const char* what;
+    int32_t vx;
+    int rockColumn;
+    int32_t x;
+  };
+  const int32_t hw = sa::kSwimmerW / 2;
+  for (const Case& c : {Case{"wall to the right", 3, 51, 5099 - hw + 5}, Case{"wall to the left", -3, 49, 5000 + hw - 5}}) {
+    SCOPED_TRACE(c.what);
+    OpenWater w(false);
+    Swimmer& s = *w.swimmer;
+    for (int r = 1; r < 99; ++r) w.maze.Set(r, c.rockColumn, kRock);
+    s.PlaceAt(c.x, 5050);
+    s.vx = c.vx;
+    ++w.world.raceFrame;
+    s.Update();
+    EXPECT_EQ(s.vx, 0);
+    EXPECT_EQ(std::abs(s.vy), 1);
+    EXPECT_EQ(s.x, c.x);
+    EXPECT_NE(s.state, kBumped);
+  }
+}
