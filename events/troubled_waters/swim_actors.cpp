@@ -313,7 +313,9 @@ void SeaCreature::Update() {
     dx = dy = 0;
     drift = 0;
     heading -= 1;
-    if (world->NearLocalSwimmer(x, y, -1)) world->PlayUnlessPlaying(world->sound[kSndTurn]);
+    // Heard wherever the creature is: the sea's own noise (only the bites
+    // and the swimmers' sounds are kept to what is in sight).
+    world->PlayUnlessPlaying(world->sound[kSndTurn]);
     frame = heading == 0 ? first[kRunTurnLeft] : first[kRunTurnRight];
   }
   if (target < 0) dy += drift;

@@ -15,6 +15,9 @@
 #include "events/troubled_waters/swim_rules.h"
 #include "events/troubled_waters/swimmer.h"
 #include "events/troubled_waters/troubled_waters_data.h"
+#include "platform/audio.h"
+#include "sound/sound.h"
+#include "tests/sound/wave_builder.h"
 #include "tests/support/event_harness.h"
 
 using namespace swim;
@@ -367,4 +370,31 @@ TEST(SwimActors, AComputerSwimmerStopsAtAWallAheadAndGoesRoundIt) {
     EXPECT_EQ(s.x, c.x);
     EXPECT_NE(s.state, kBumped);
   }
+}
+
+TEST(SwimActors, ACreatureTurningOutOfSightStillSounds) {
+  // The turn is heard wherever the creature turns (unless the turn sound
+  // still plays), far from the local swimmer too.
+  AudioSetBackend(AudioBackend::kNull);
+  {
+    SoundManager sm(nullptr);
+    sm.SetPrimaryFormat(2, 22050, 16);
+    sm.Enable(1);
+    SoundManager* was = g_soundManager;
+    g_soundManager = &sm;
+    OpenWater w(true);
+    const std::vector<uint8_t> wave = MakeWave(Pcm16(std::vector<int16_t>(22050 * 2, 1000)), 1, 22050, 16);
+    w.world.sound[kSndTurn] = sm.AllocSlot();
+    EXPECT_TRUE(sm.LoadWaveMemory(w.world.sound[kSndTurn], wave.data(), wave.size(), 0, 1, 0));
+    w.swimmer->PlaceAt(9000, 5050);
+    // At the left edge of the world, heading left: it turns round.
+    SeaCreature shark(kShark, &w.world, nullptr, sa::kSharkW / 2, 5050);
+    EXPECT_EQ(shark.heading, -1);
+    ++w.world.raceFrame;
+    shark.Update();
+    EXPECT_EQ(shark.heading, -2);
+    EXPECT_TRUE(sm.IsPlaying(w.world.sound[kSndTurn]));
+    g_soundManager = was;
+  }
+  AudioSetBackend(AudioBackend::kAuto);
 }
