@@ -60,6 +60,14 @@ int32_t g_wobbleStep = 2;
 constexpr int32_t kWobbleAmplitude = 2;
 int32_t g_swimWobble[kWobbleSize];
 
+// The wobble moves on once for every view drawn.
+void StepWobble(int views) {
+  for (int v = 0; v < views; ++v) {
+    if ((g_wobblePhase >= 100 && g_wobbleStep > 0) || (g_wobblePhase <= 0 && g_wobbleStep < 0)) g_wobbleStep = -g_wobbleStep;
+    g_wobblePhase += g_wobbleStep;
+  }
+}
+
 void FillWobble() {
   for (int i = 0; i < kWobbleSize; ++i)
     g_swimWobble[i] = static_cast<int32_t>((std::sin(static_cast<double>(i)) + 1.0) * kWobbleAmplitude + 0.5);
@@ -415,6 +423,8 @@ int SwimEvent::TitleStep(int direction) {
     if (intro_) intro_->DrawFrame(introFrame_, introBox_, 0, 0);
     transition_->Step(static_cast<unsigned>(introLevel_));
   }
+  // The sea behind the title wobbles as in the race.
+  StepWobble(world_.views);
   introLevel_ = std::clamp(introLevel_ + 8 * direction, 0, 64);
   if (++introFrame_ > introFrames_) introFrame_ = 1;
   // Play starts at the race's first frame, however long the title ran.
@@ -466,10 +476,7 @@ int SwimEvent::RaceStep() {
   if (world_.raceFrame % 4 == 0 && ++weedPhase_ > 12) weedPhase_ = 1;
   for (auto& d : decorations_)
     if (d->IsWeed()) d->frame = ((weedPhase_ - 1) + (d->firstFrame - 1) + (d->firstFrame - 1) / 3) % 12 + 1;
-  for (int v = 0; v < world_.views; ++v) {
-    if ((g_wobblePhase >= 100 && g_wobbleStep > 0) || (g_wobblePhase <= 0 && g_wobbleStep < 0)) g_wobbleStep = -g_wobbleStep;
-    g_wobblePhase += g_wobbleStep;
-  }
+  StepWobble(world_.views);
 
   // What every machine must agree on: the swimmers' places, air and energy,
   // the creatures and the generator.
@@ -671,6 +678,8 @@ void SwimEvent::DrawClock() {
   font->DrawText(back, 620, 375, time.c_str());
   font->SetFlags(0);
 }
+
+int32_t SwimWobblePhase() { return g_wobblePhase; }
 
 std::vector<std::pair<void*, size_t>> SwimInstanceGlobals() {
   return {

@@ -116,6 +116,10 @@ class SwimEvent : public EventScreen {
 // The face panel's mood of a player's swimmer in the running event.
 int SwimmerFaceMood(int player);
 
+// The background's wobble phase (it moves on once for every view drawn,
+// during the title as in the race).
+int32_t SwimWobblePhase();
+
 // The event's globals that a harness running several machines in one
 // process keeps per machine: (address, size).
 std::vector<std::pair<void*, size_t>> SwimInstanceGlobals();

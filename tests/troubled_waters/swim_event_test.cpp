@@ -50,6 +50,7 @@ struct Seen {
   int takeOverFrame = -1;
   int32_t xAtTakeOver = 0;
   int32_t pathAfterTakeOver = 0;  // how far player 2's swimmer swam since
+  std::set<int32_t> titleWobble;  // the background's wobble phases seen under the title
 };
 
 // The back buffer as a picture for a person to look at.
@@ -91,7 +92,10 @@ class SwimEventTest : public testing::Test {
       auto* ev = static_cast<SwimEvent*>(screen);
       if (machine != 0 || !seen) return;
       seen->raceFrames = ev->RaceFrame();
-      if (ev->State() != kRace) seen->introFrames = frame + 1;
+      if (ev->State() != kRace) {
+        seen->introFrames = frame + 1;
+        seen->titleWobble.insert(SwimWobblePhase());
+      }
       seen->maxPlaces = ev->PlacesGiven();
       seen->loadedSounds = ev->LoadedSoundCount();
       const SwimWorld& w = ev->World();
@@ -181,6 +185,8 @@ TEST_F(SwimEventTest, FourComputerSwimmersReachTheExit) {
   EXPECT_EQ(finished, seen.maxPlaces);
   EXPECT_GE(finished, 1);
   EXPECT_TRUE(seen.maxPlaces == 3 || seen.raceFrames == kTimeLimitSeconds * kRaceFramesPerSecond);
+  // The sea behind the title wobbles as in the race.
+  EXPECT_GT(seen.titleWobble.size(), 3u) << "over " << seen.introFrames << " title frames";
   // The same seed swims the same race, whatever is drawn.
   Seen again;
   HarnessOptions o = Options(ComputerFixtures(), &again);
