@@ -27,6 +27,7 @@
 #include "graphics/display.h"
 #include "graphics/font_raster.h"
 #include "graphics/paint.h"
+#include "net/net_session.h"
 #include "platform/cursor_set.h"
 #include "platform/joystick_reader.h"
 #include "platform/keyboard.h"
@@ -104,7 +105,12 @@ void ShowNoticeInstead(const char* text, const char* caption) {
   int w = 0;
   int h = 0;
   std::vector<uint8_t> picture = DrawNotice(text, &w, &h);
-  if (!picture.empty()) ShowNoticeWindow(caption && *caption ? caption : kWindowTitle, picture.data(), w, h);
+  // The other machines of a network game go on hearing this one while the
+  // player reads (a host told that a player is still joining).
+  if (!picture.empty())
+    ShowNoticeWindow(caption && *caption ? caption : kWindowTitle, picture.data(), w, h, [] {
+      if (g_netSession) g_netSession->Pump();
+    });
 }
 
 // Another copy runs: the player is told where he looks, in the system's box
@@ -204,6 +210,12 @@ int main(int, char**) {
     };
     hooks.activate = ShellActivate;
     hooks.paint = PaintWindow;
+    // The game is held, not the session: the other machines still find this
+    // one, join its game and hear it, as they would from a host whose player
+    // looks at another window (or at the other copy on the same desktop).
+    hooks.whileInactive = [] {
+      if (g_netSession) g_netSession->Pump();
+    };
     RunMainLoop(hooks);
   }
   // A copy started from now on waits for this one instead of refusing.

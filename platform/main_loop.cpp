@@ -40,8 +40,9 @@ void RunMainLoop(const MainLoopHooks& hooks) {
     }
     if (g_appActive) {
       if (hooks.runFrame && hooks.runFrame() != 0) break;
-    } else if (SDL_WaitEventTimeout(&e, kInactiveWaitMs)) {
-      MainWindowProc(e, hooks);
+    } else {
+      if (SDL_WaitEventTimeout(&e, kInactiveWaitMs)) MainWindowProc(e, hooks);
+      if (!g_appActive && hooks.whileInactive) hooks.whileInactive();
     }
   }
 }

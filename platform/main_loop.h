@@ -1,7 +1,8 @@
 #pragma once
 // The program's main loop and window procedure. Each turn handles the
 // window's waiting events; when none waits it runs one frame while the game
-// has the focus, or sleeps in the event queue while it has not. There is no
+// has the focus, or sleeps in the event queue while it has not (calling
+// whileInactive between the sleeps). There is no
 // timer: the screens pace themselves.
 #include <functional>
 #include <string>
@@ -12,6 +13,10 @@ struct MainLoopHooks {
   std::function<int()> runFrame;        // one frame; nonzero ends the loop
   std::function<void(bool)> activate;   // after every change of g_appActive
   std::function<void()> paint;          // the window must be painted again
+  // While the game waits without the focus, at least every 100 ms: what
+  // must go on with the game held (the network session answers the others:
+  // a host behind another window is still found and joined).
+  std::function<void()> whileInactive;
 };
 
 // The window procedure: keyboard and mouse into their state; focus changes

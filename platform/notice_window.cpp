@@ -30,7 +30,8 @@ bool Closes(const SDL_Event& e) {
 }
 }  // namespace
 
-bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int height) {
+bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int height,
+                      const std::function<void()>& whileOpen) {
   if (!picture || width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
   const bool videoWasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   if (!videoWasUp && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -61,6 +62,7 @@ bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int 
           if (Closes(e)) open = false;
         } while (SDL_PollEvent(&e));
       }
+      if (whileOpen) whileOpen();
     }
   } else {
     DebugPrintf("notice window: %s\n", SDL_GetError());

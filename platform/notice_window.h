@@ -9,6 +9,10 @@
 // the player closes it with a key, a click or the close button, or a quit
 // signal comes.
 #include <cstdint>
+#include <functional>
 
 // False when no window could be made (no display); true once it was closed.
-bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int height);
+// While it is open, whileOpen (when given) is called at least every 100 ms:
+// the network session goes on answering the other machines.
+bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int height,
+                      const std::function<void()>& whileOpen = {});

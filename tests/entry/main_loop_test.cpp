@@ -71,6 +71,30 @@ TEST_F(MainLoopTest, CloseNeverEndsTheGameAndInactiveFramesWait) {
   EXPECT_EQ(RecordedMessageBoxes()[0].caption, "KELVANTHROP");
 }
 
+// Without the focus no frame runs, but what must go on (the network session)
+// is called between the waits, and never while the game has the focus.
+TEST_F(MainLoopTest, WhileInactiveRunsBetweenTheWaitsOnly) {
+  int frames = 0;
+  int inactiveCalls = 0;
+  int callsWhileActive = 0;
+  hooks_.runFrame = [&] { return ++frames == 2 ? 1 : 0; };
+  hooks_.whileInactive = [&] {
+    ++inactiveCalls;
+    if (g_appActive) ++callsWhileActive;
+  };
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  std::thread later([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  });
+  RunMainLoop(hooks_);
+  later.join();
+  EXPECT_EQ(frames, 2);
+  // 450 ms in waits of at most 100 ms each.
+  EXPECT_GE(inactiveCalls, 4);
+  EXPECT_EQ(callsWhileActive, 0);
+}
+
 TEST_F(MainLoopTest, AQuitRequestEndsTheLoopEvenWhileInactive) {
   int frames = 0;
   hooks_.runFrame = [&] {
