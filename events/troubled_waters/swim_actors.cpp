@@ -108,6 +108,9 @@ enum { kRunRight, kRunLeft, kRunTurnLeft, kRunTurnRight, kRunBiteRight, kRunBite
 
 int Sign(int32_t v) { return (v > 0) - (v < 0); }
 
+// The frames the stars of a weapon hit fly out for.
+constexpr int32_t kStarFrames = 8;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -334,8 +337,11 @@ void SeaCreature::Update() {
 
 void SeaCreature::Animate() {
   if (starFrame > 0) {
-    --starCountdown;
-    if (starCountdown <= 0) starFrame = 0;
+    // Step 0 was shown in the last frame: the stars are gone.
+    if (starCountdown <= 0)
+      starFrame = 0;
+    else
+      --starCountdown;
   }
   ++frame;
   auto past = [&](int run) { return frame >= first[run] + count[run]; };
@@ -375,11 +381,15 @@ void SeaCreature::Animate() {
   }
 }
 
+int32_t SeaCreature::StarStep() const {
+  return (starFrame > 0 && starCountdown >= 0 && starCountdown < kStarFrames) ? starCountdown : -1;
+}
+
 void SeaCreature::Draw() {
   world->DrawInViews(sprite, frame, x, y, halfWidth, halfHeight);
   // The stars of a weapon hit, in the one-view layout only.
-  if (world->views != 1 || starFrame <= 0 || !world->stars || !world->target) return;
-  const int32_t t = starCountdown;
+  const int32_t t = StarStep();
+  if (world->views != 1 || t < 0 || !world->stars || !world->target) return;
   const int32_t left = x - halfWidth - world->cameraX[0], top = y - halfHeight - world->cameraY[0];
   world->stars->DrawFrame(starFrame, world->target, left + (8 - t) * 4, top + (8 - t) * -3);
   world->stars->DrawFrame(12 - starFrame, world->target, left + (8 - t) * -4, top + (8 - t) * -3);
@@ -497,7 +507,7 @@ void SwimWeapon::Update() {
         c->cooldown = c->kind == kShark ? 150 : 100;
         c->dx = c->dy = 0;
         c->starFrame = std::min(11, static_cast<int32_t>(RandomUnit() * 10 + 0.5) + 1);
-        c->starCountdown = 8;
+        c->starCountdown = kStarFrames;
         world->PlayEvent(c->kind == kShark ? kSndHitShark : (c->kind == kEel ? kSndHitEel : kSndHitJelly));
         delete this;
         return;

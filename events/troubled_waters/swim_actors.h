@@ -21,6 +21,10 @@ class SeaCreature {
   // The animation and the stars' countdown, once a race frame after Update.
   void Animate();
   void Draw();
+  // The step (7 down to 0) of the stars a weapon hit shows in this frame's
+  // draw, or -1 for none: they fly out from the frame after the hit (the
+  // creature was drawn before the weapon reached it) for eight frames.
+  int32_t StarStep() const;
   int ProbeWalls();
   int TryBite(int swimmer);
 

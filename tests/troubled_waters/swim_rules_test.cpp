@@ -214,6 +214,14 @@ TEST(SwimActors, WeaponsFlyStraightAndEndAtTheEdgeOrInACreature) {
   EXPECT_EQ(shark.cooldown, 150);
   EXPECT_GE(shark.starFrame, 1);
   EXPECT_LE(shark.starFrame, 11);
+  // Its stars fly out from the next frame on, steps 7 down to 0, then go.
+  EXPECT_EQ(shark.StarStep(), -1);
+  std::vector<int32_t> steps;
+  for (int f = 0; f < 10; ++f) {
+    shark.Animate();
+    steps.push_back(shark.StarStep());
+  }
+  EXPECT_EQ(steps, (std::vector<int32_t>{7, 6, 5, 4, 3, 2, 1, 0, -1, -1}));
   // Past the other edges and corners as well (the border rows opened, so
   // that only the edge ends the flight).
   for (int c = 0; c < kMazeSize; ++c) {
