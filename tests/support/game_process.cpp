@@ -578,6 +578,7 @@ int WaitForScreenshot(const std::string& root, const std::function<bool(const st
     std::this_thread::sleep_for(std::chrono::milliseconds(850));
     const int taken = LastScreenshot(root);
     if (taken > before && shown(ScreenshotPath(root, taken))) return taken;
+    if (taken == before) XdoGame("keydown Return sleep 0.2 keyup Return");
   }
   return 0;
 }

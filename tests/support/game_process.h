@@ -216,7 +216,11 @@ int EndGameAndCheckScreenshots(pid_t game, const std::string& root, const std::s
 int CheckAndKeepScreenshots(const std::string& root, int count, int minColours, const std::string& copyPrefix,
                             int first);
 // Takes a screenshot about once a second until `shown` takes the newest
-// (its path), at most `tries` of them: its number, 0 when none was.
+// (its path), at most `tries` of them: its number, 0 when none was. A press
+// that brings no picture is followed by Return: a frame starved for longer
+// than the press sees F12 alone and opens the chat line, which then takes
+// every later press, and Return closes it. For screens where Return does
+// nothing else (an event's course).
 int WaitForScreenshot(const std::string& root, const std::function<bool(const std::string&)>& shown, int tries);
 
 }  // namespace game_process
