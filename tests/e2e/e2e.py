@@ -672,8 +672,11 @@ def kick_palette(s):
 
 
 def in_kickboxing(s):
+    # The event draws only in its own colours: every pixel of its screen is
+    # one of them. 3D MAZE's first picture, its views filled flat in skin
+    # and brown, shares nine in ten of them and must not pass for it.
     pal = kick_palette(s)
-    return lambda shot: shot.palette_share(pal) >= 0.85 and shot.lit_share() > 0.2
+    return lambda shot: shot.palette_share(pal) >= 0.97 and shot.lit_share() > 0.2
 
 
 def fight_kickboxing(s, game, name, two_players):
