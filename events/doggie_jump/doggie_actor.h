@@ -122,10 +122,10 @@ class DoggieActor {
   int flightY = 0;
   int meterShown = 0;
   int meterPosition = 0;  // 0..8
-  int subState = 0;
-  int idle = 0;
-  int groundY = 0;
-  int driftCount = 0;
+  int subState = 0;       // the step within a state (a take-off's first frame, a dog's leap)
+  int idle = 0;           // frames standing still: the idle call comes after 200
+  int groundY = 0;        // where the last take-off left the ground
+  int driftCount = 0;     // frames of a fall drifted sideways so far
   // The computer's plan 0..17 of this turn; a fall from a run sets it to 1.
   // A fall drifts sideways for its first four frames, or all the way down
   // while this is not 0.
