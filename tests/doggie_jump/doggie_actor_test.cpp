@@ -23,6 +23,23 @@ namespace {
 
 class DoggieActorTest : public testing::Test {
  protected:
+  // A new course with the first jumper, a person of row 3, in `state` on
+  // the ground at y 220, his step within the state past its first frame.
+  static DoggieActor* PersonOnTheCourse(int state) {
+    DeleteDoggieActors();
+    CreateDoggieCourse(nullptr, false);
+    g_doggieJumper = 0;
+    g_players[0].human = 1;
+    DoggieActor* j = g_doggieActors[kKindJumperFirst];
+    j->row = 3;
+    j->state = state;
+    j->subState = 1;
+    j->y = j->groundY = j->startY = 220;
+    j->timeStep = 0.1;
+    j->holdEnd = 1000;
+    return j;
+  }
+
   void TearDown() override {
     DeleteDoggieActors();
     g_doggieJumper = -1;
@@ -128,20 +145,8 @@ TEST_F(DoggieActorTest, ZonesAndTheStatesThatMayCrossThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.state) + " at " + std::to_string(c.distance));
-    DeleteDoggieActors();
-    CreateDoggieCourse(nullptr, false);
-    g_doggieJumper = 0;
-    g_players[0].human = 1;
-    DoggieActor* j = g_doggieActors[kKindJumperFirst];
-    j->row = 3;
-    j->state = c.state;
-    j->subState = 1;
+    DoggieActor* j = PersonOnTheCourse(c.state);
     j->distance = c.distance;
-    j->y = 220;
-    j->groundY = 220;
-    j->startY = 220;
-    j->timeStep = 0.1;
-    j->holdEnd = 1000;
     j->frame = JumperFrames(3, std::min(c.state, 15)).first;
     std::memset(g_playerStates[0], 0, kPlayerStateSize);
     j->Update();
@@ -160,22 +165,11 @@ TEST_F(DoggieActorTest, AFallDriftsAllTheWayDownFromARunOrWithAPlanDrawn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("state " + std::to_string(c.state) + " plan " + std::to_string(c.plan));
-    DeleteDoggieActors();
-    CreateDoggieCourse(nullptr, false);
-    g_doggieJumper = 0;
-    g_players[0].human = 1;
-    DoggieActor* j = g_doggieActors[kKindJumperFirst];
-    j->row = 3;
-    j->state = c.state;
-    j->subState = 1;
+    DoggieActor* j = PersonOnTheCourse(c.state);
     j->speed = c.state == kJumpRunFast ? 40 : (c.state == kJumpRunSlow ? 15 : 0);
     j->plan = c.plan;
     j->distance = 1900;
     j->x = 94;
-    j->y = j->groundY = 220;
-    j->startY = 220;
-    j->timeStep = 0.1;
-    j->holdEnd = 1000;
     std::memset(g_playerStates[0], 0, kPlayerStateSize);
     for (int f = 0; f < 40 && j->state != kJumpLying; ++f) j->Update();
     ASSERT_EQ(j->state, kJumpLying);

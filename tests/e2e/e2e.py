@@ -204,6 +204,18 @@ def windows_named(title):
     return [w[0] for w in list_windows() if w[3] == title]
 
 
+def message_window(game, win, seconds):
+    """A window of the game's name other than win, shown while game runs
+    (a message in a window of its own): its id, None when none came."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and game.alive():
+        others = [w for w in windows_named("Kelvanthrop") if w != win]
+        if others:
+            return others[0]
+        time.sleep(0.2)
+    return None
+
+
 class Game:
     """One running copy of the program with its own output files."""
     count = 0
@@ -448,12 +460,7 @@ def second_copy_refused(s):
     # box, or the game's own window when the desktop has no box) and leaves
     # once it is closed; it never opens a game window.
     # A sanitized copy on a loaded machine takes a while to start.
-    deadline = time.monotonic() + 90
-    box = None
-    while time.monotonic() < deadline and box is None and second.alive():
-        others = [w for w in windows_named("Kelvanthrop") if w != win]
-        box = others[0] if others else None
-        time.sleep(0.2)
+    box = message_window(second, win, 90)
     check(box is not None, "the second copy shows a window with its message")
     second.window = box
     # The window is mapped before its first picture is drawn.
@@ -976,12 +983,7 @@ def joystick_box(s):
     game.key("Down", "Down", "Return", pause=0.5)  # CONFIGURE CONTROL
     time.sleep(1.0)
     game.key("Down", "Down", "Return", pause=0.5)  # REDEFINE JOY1, after its flash
-    deadline = time.monotonic() + 60
-    box = None
-    while time.monotonic() < deadline and box is None and game.alive():
-        others = [w for w in windows_named("Kelvanthrop") if w != win]
-        box = others[0] if others else None
-        time.sleep(0.2)
+    box = message_window(game, win, 60)
     check("Joystick 1 is not connected." in game.output(), "the game tells that joystick 1 is not connected")
     check(box is not None, "the message stands in a window of its own")
     game.window = box
