@@ -216,6 +216,15 @@ def message_window(game, win, seconds):
     return None
 
 
+def check_message_drawn(game, name):
+    """The message window (game.window) drawn: lit, with its text in a
+    second colour. The window is mapped before its first picture."""
+    shot = wait_for(game, name, lambda shot: shot.lit_share() > 0.2 and len(shot.colours()) >= 2, 30,
+                    fail=False)
+    check(shot.lit_share() > 0.2, "the message window is drawn (lit %.2f)" % shot.lit_share())
+    check(len(shot.colours()) >= 2, "the message window holds more than one colour: its text")
+
+
 class Game:
     """One running copy of the program with its own output files."""
     count = 0
@@ -463,11 +472,7 @@ def second_copy_refused(s):
     box = message_window(second, win, 90)
     check(box is not None, "the second copy shows a window with its message")
     second.window = box
-    # The window is mapped before its first picture is drawn.
-    shot = wait_for(second, "02-second-copy-box",
-                    lambda shot: shot.lit_share() > 0.2 and len(shot.colours()) >= 2, 30, fail=False)
-    check(shot.lit_share() > 0.2, "the message window is drawn (lit %.2f)" % shot.lit_share())
-    check(len(shot.colours()) >= 2, "the message window holds more than one colour: its text")
+    check_message_drawn(second, "02-second-copy-box")
     second.key("Return", pause=0.5)
     status = second.wait_exit(60)
     check(status == 0, "the second copy leaves with status 0 (got %s)" % status)
@@ -987,10 +992,7 @@ def joystick_box(s):
     check("Joystick 1 is not connected." in game.output(), "the game tells that joystick 1 is not connected")
     check(box is not None, "the message stands in a window of its own")
     game.window = box
-    shot = wait_for(game, "04-joystick-box",
-                    lambda shot: shot.lit_share() > 0.2 and len(shot.colours()) >= 2, 30, fail=False)
-    check(shot.lit_share() > 0.2, "the message window is drawn (lit %.2f)" % shot.lit_share())
-    check(len(shot.colours()) >= 2, "the message window holds more than one colour: its text")
+    check_message_drawn(game, "04-joystick-box")
     game.key("Return", pause=1.0)
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline and box in windows_named("Kelvanthrop"):
