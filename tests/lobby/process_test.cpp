@@ -187,7 +187,9 @@ class Driver {
                   ? " screen " + std::to_string(static_cast<NewGameScreen*>(g_currentScreen)->State())
                   : std::string()));
     }
-    if (g_shellState == kShellShop && !shopReported_) {
+    // Only once Step has reported the shop's STATE line, so a test that
+    // has seen SHOP can read the slot the machine entered the shop with.
+    if (g_shellState == kShellShop && lastState_ == kShellShop && !shopReported_) {
       shopReported_ = true;
       ++shops_;
       Report((shops_ == 1 ? std::string("SHOP") : "SHOP" + std::to_string(shops_)) + " MODE " +
