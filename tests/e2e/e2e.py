@@ -275,9 +275,31 @@ class Game:
                 state = [l.strip() for l in f if l.startswith("State:")]
         except OSError:
             state = ["gone"]
-        raise Failure("no window of the game within %d s (process %s; windows shown: %s)"
+        raise Failure("no window of the game within %d s (process %s; windows shown: %s)\n"
+                      "where its threads wait:\n%s\nits output:\n%s"
                       % (seconds, state[0] if state else "?",
-                         list_windows() or "none"))
+                         list_windows() or "none", self.threads_waiting(),
+                         self.output()[-2000:]))
+
+    def threads_waiting(self):
+        """One line a thread of the game: its name, the kernel function it
+        sleeps in and its system call, so a stall says what it waits for."""
+        lines = []
+        base = "/proc/%d/task" % self.proc.pid
+        try:
+            tids = sorted(os.listdir(base), key=int)
+        except OSError:
+            return "  (the process is gone)"
+        for tid in tids:
+            fields = []
+            for name in ("comm", "wchan", "syscall"):
+                try:
+                    with open(os.path.join(base, tid, name)) as f:
+                        fields.append(f.read().strip() or "-")
+                except OSError:
+                    fields.append("?")
+            lines.append("  %s %s: %s, syscall %s" % (tid, fields[0], fields[1], fields[2]))
+        return "\n".join(lines)
 
     def focus(self):
         xdo("windowfocus", "--sync", self.window)
