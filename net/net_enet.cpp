@@ -395,16 +395,20 @@ class EnetTransport : public NetTransport {
   }
 
   bool Poll(NetTransportEvent* event) override {
-    AnswerSearches();
-    if (!host_) return false;
-    DropStaleHandshakes();
-    if (hasPending_) {
-      hasPending_ = false;
-      if (Translate(pending_, event)) return true;
+    if (host_) {
+      DropStaleHandshakes();
+      if (hasPending_) {
+        hasPending_ = false;
+        if (Translate(pending_, event)) return true;
+      }
+      ENetEvent e;
+      while (host_ && enet_host_service(host_, &e, 0) > 0)
+        if (Translate(e, event)) return true;
     }
-    ENetEvent e;
-    while (host_ && enet_host_service(host_, &e, 0) > 0)
-      if (Translate(e, event)) return true;
+    // Searches are answered once the game's traffic is drained, once a drain
+    // rather than once an event: the search sockets cost system calls of
+    // their own, and a frame of the lock-step drains the wire several times.
+    AnswerSearches();
     return false;
   }
 
@@ -552,13 +556,20 @@ class EnetTransport : public NetTransport {
     const ENetSocket via = searchSockets_[0] != ENET_SOCKET_NULL ? searchSockets_[0] : searchSockets_[1];
     if (via == ENET_SOCKET_NULL) return;
     uint8_t out[kAnswerMax] = {};
-    std::memcpy(out, kReply, 4);
-    const uint16_t gamePort = LocalPort() ? LocalPort() : port_;
-    out[4] = static_cast<uint8_t>(gamePort);
-    out[5] = static_cast<uint8_t>(gamePort >> 8);
-    NetPutName(out + 6, kNetNameSize, sessionName_.c_str());
+    bool made = false;
     ENetAddress to;
     while (queue_.Next(now, &to)) {
+      // The answer is made for the first question only: the game port's
+      // address is a system call, and almost every pass has nobody to answer.
+      if (!made) {
+        made = true;
+        std::memcpy(out, kReply, 4);
+        const uint16_t local = LocalPort();
+        const uint16_t gamePort = local ? local : port_;
+        out[4] = static_cast<uint8_t>(gamePort);
+        out[5] = static_cast<uint8_t>(gamePort >> 8);
+        NetPutName(out + 6, kNetNameSize, sessionName_.c_str());
+      }
       ENetBuffer wb;
       wb.data = out;
       wb.dataLength = answerSize;
