@@ -334,7 +334,7 @@ void Skater::Update(SkatingActor** table) {
   // 6. The state's own work.
   switch (state) {
     case kSkSteer: SteerStep(d, table); break;
-    case kSkGlide: GlideStep(table); break;
+    case kSkGlide: GlideStep(d, table); break;
     case kSkAttack:
       if (!AttackStep(table)) return;
       break;
@@ -442,7 +442,7 @@ void Skater::Standing() {
   }
 }
 
-void Skater::GlideStep(SkatingActor** table) {
+void Skater::GlideStep(int d, SkatingActor** table) {
   if (++regeneration > 30) {
     regeneration = 0;
     AddEnergy(1);
@@ -459,7 +459,9 @@ void Skater::GlideStep(SkatingActor** table) {
     if (!IsHuman()) {
       WaysOut(k, rx, ry, kx, ky, table);
     } else if (o->IsLying()) {
-      if (StepAround(direction, rx, ry, table)) {
+      // With no way round, the push goes where the skater is heading (its
+      // fastest direction), which a glide need not face.
+      if (StepAround(d, rx, ry, table)) {
         step = 0;
         return;
       }

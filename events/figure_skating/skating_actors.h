@@ -139,7 +139,7 @@ class Skater : public SkatingActor {
 
  private:
   void SteerStep(int d, SkatingActor** table);
-  void GlideStep(SkatingActor** table);
+  void GlideStep(int d, SkatingActor** table);
   // Returns false when the whole update ends here (a throw that waits for a
   // free slot).
   bool AttackStep(SkatingActor** table);

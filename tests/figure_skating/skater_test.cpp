@@ -122,6 +122,26 @@ TEST_F(SkaterTest, TheBoardsStopAPersonAndPunishTheComputer) {
   }
 }
 
+TEST_F(SkaterTest, APersonWithNoWayRoundAFallenSkaterPushesOnTheWayHeIsHeading) {
+  // Facing down and right (3) but carried faster up and right (1): a lying
+  // skater across the way leaves no side step to an odd facing, and the
+  // push out goes up and right, away from it, so the glide goes on.
+  Skater* s = S(0);
+  Skater* lying = S(1);
+  s->x = 200, s->y = 150, s->direction = 3;
+  s->state = kSkGlide;
+  s->animLength = 8;
+  s->momentum.speed[1] = 4;
+  s->momentum.speed[3] = 2;
+  lying->x = 205, lying->y = 125, lying->direction = 0;
+  lying->state = kSkDown, lying->fallStatus = kLying, lying->animLength = 500;
+  s->Update(table_);
+  EXPECT_EQ(s->x, 200);
+  EXPECT_EQ(s->y, 155) << "one top-speed step up and right from where the glide began";
+  EXPECT_EQ(s->state, kSkGlide);
+  EXPECT_EQ(s->blocker, 0);
+}
+
 TEST_F(SkaterTest, JumpsScoreBySpeedAndFailNearTheSides) {
   struct Case { int x, energyInAir; bool lands; int score; } cases[] = {
       {260, 80, true, (5 + 1) * 1},  // a kind-8 jump at top speed 5
