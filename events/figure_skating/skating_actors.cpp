@@ -342,7 +342,6 @@ void Skater::Update(SkatingActor** table) {
     case kSkJump: JumpStep(); break;
     default: break;
   }
-  AdvanceStarCounter();
 
   // 7. Energy is kept in range by AddEnergy; the position is drawn from here.
   previousDirection = d;
@@ -350,12 +349,30 @@ void Skater::Update(SkatingActor** table) {
   UpdateScreenPosition();
 }
 
+bool Skater::ShowsWarning() const {
+  return g_playMode != 1 && player == g_localPlayers[0] && Energy() < 11;
+}
+
+Skater::BlowMark Skater::Mark() const {
+  BlowMark m;
+  if (state != kSkDown || starCounter < 1 || starCounter >= 4) return m;
+  if (ShowsWarning()) {
+    m.warningFrame = starCounter;
+  } else {
+    m.stars = step > 0 && starFrame > 0;
+  }
+  return m;
+}
+
 void Skater::AdvanceStarCounter() {
-  // The stars of a blow (or the low-energy warning) run for a few frames
-  // after the skater went down. Only the update moves them, so that every
-  // machine and every view shows the same.
-  if (state != kSkDown || starCounter <= 0 || starCounter >= 4) return;
-  if (Energy() < 11 || (step > 0 && (step & 1))) ++starCounter;
+  // The counter moves on from what the last picture showed: the warning a
+  // frame a picture, the stars every other step of the fall. It runs first
+  // in the frame, before anything can strike the skater again, and only
+  // here, so that two views of one picture do not move it twice. It is for
+  // the eye alone (the warning is this machine's own skater's) and decides
+  // nothing of the game.
+  if (state != kSkDown || starCounter < 1 || starCounter >= 4) return;
+  if (ShowsWarning() || (step > 0 && (step & 1))) ++starCounter;
 }
 
 void Skater::SteerStep(int d, SkatingActor** table) {
@@ -664,6 +681,7 @@ void Skater::JumpStep() {
 // Controls, jumps, the computer's choices and blows
 
 void Skater::ReadControls(SkatingActor** table) {
+  AdvanceStarCounter();
   if (pillTimer == 0) {
     speedMultiplier = 1;
   } else {
@@ -815,15 +833,15 @@ void Skater::TakeHit(int attacker, int strength, SkatingActor** table) {
 
 void Skater::Draw(DDSurface* target, int scrollX, int scrollY, int originX, int originY) const {
   SkatingActor::Draw(target, scrollX, scrollY, originX, originY);
-  if (state != kSkDown || starCounter < 1 || starCounter >= 4) return;
-  const int px = screenX - scrollX - anchorX + originX;
-  const int py = screenY - scrollY - anchorY + originY;
-  if (g_playMode != 1 && player == g_localPlayers[0] && Energy() < 11) {
-    if (event && event->WarningSprite()) event->WarningSprite()->DrawFrame(starCounter, target, 110, 30);
+  const BlowMark mark = Mark();
+  if (mark.warningFrame > 0) {
+    if (event && event->WarningSprite()) event->WarningSprite()->DrawFrame(mark.warningFrame, target, 110, 30);
     return;
   }
+  const int px = screenX - scrollX - anchorX + originX;
+  const int py = screenY - scrollY - anchorY + originY;
   Sprite* stars = event ? event->StarSprite() : nullptr;
-  if (step > 0 && starFrame > 0 && stars) {
+  if (mark.stars && stars) {
     stars->DrawFrame(starFrame, target, px + 4 * step, py + 5 * step);
     if (Energy() <= maxEnergy / 2) stars->DrawFrame(12 - starFrame, target, px + 4 * step, py - 5 * step);
   }

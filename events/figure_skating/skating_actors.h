@@ -99,6 +99,14 @@ class Skater : public SkatingActor {
   bool IsLying() const { return fallStatus == kLying; }
   int Energy() const;
   void AddEnergy(int delta);
+  // What this frame's picture shows of the blow that put the skater down:
+  // the frame of the low-energy warning (this machine's own skater, alone on
+  // the screen), or the stars; neither once the counter has run out.
+  struct BlowMark {
+    int warningFrame = 0;
+    bool stars = false;
+  };
+  BlowMark Mark() const;
   int SoundSlot(int i) const { return (i >= 0 && i < 6) ? sounds_[i] : -1; }
   int SpecialSlot(int i) const { return (i >= 0 && i < 5) ? specials_[i] : -1; }
   // Its frame of action k facing d (the first one).
@@ -153,6 +161,7 @@ class Skater : public SkatingActor {
   Skater* SkaterAt(SkatingActor** table, int k) const;
   void PlaySound(int which) const;
   void AdvanceStarCounter();
+  bool ShowsWarning() const;
 
   SkaterData data_;
   int character_ = 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/player_records.h"
 #include "events/figure_skating/figure_skating_data.h"
@@ -273,6 +274,42 @@ TEST_F(SkaterTest, BlowsStaggerOrFellAndTheFallenGetUpAtTen) {
   }
   EXPECT_EQ(s->fallStatus, kOnFeet);
   EXPECT_EQ(s->state, kSkSteer);
+}
+
+TEST_F(SkaterTest, ABlowShowsTheWarningForThreePicturesOrTheStarsForFive) {
+  // Struck by a weapon (the first pass of a frame), then the pictures that
+  // follow: this machine's own skater, worn out and alone on the screen,
+  // sees the warning's three frames; any other skater shows its stars while
+  // the first five steps of its fall run. Two views of one picture show the
+  // stars too, and only once a step.
+  struct Case { int playMode, local, energy; std::vector<int> warning; int stars; } cases[] = {
+      {0, 1, 8, {1, 2, 3}, 0},   // own skater, worn out: the warning
+      {0, 0, 60, {}, 5},         // somebody else's skater
+      {0, 0, 8, {}, 5},          // somebody else's, worn out too
+      {0, 1, 60, {}, 5},         // own skater with energy to spare
+      {1, 1, 8, {}, 5},          // two on one machine: no warning
+  };
+  const int32_t mode = g_playMode, local = g_localPlayers[0];
+  for (const Case& c : cases) {
+    Make({0, 1, 2, 3});
+    g_playMode = c.playMode;
+    g_localPlayers[0] = c.local;
+    g_players[1].energy = c.energy;
+    g_players[1].endurance = 50;
+    table_[4] = new SkatingProjectile(nullptr, 4, 0, S(1)->x, S(1)->y, 3);
+    std::vector<int> warning;
+    int stars = 0;
+    for (int f = 0; f < 12; ++f) {
+      Frame();
+      const Skater::BlowMark m = S(1)->Mark();
+      if (m.warningFrame) warning.push_back(m.warningFrame);
+      stars += m.stars ? 1 : 0;
+    }
+    EXPECT_EQ(warning, c.warning) << "mode " << c.playMode << " local " << c.local << " energy " << c.energy;
+    EXPECT_EQ(stars, c.stars) << "mode " << c.playMode << " local " << c.local << " energy " << c.energy;
+  }
+  g_playMode = mode;
+  g_localPlayers[0] = local;
 }
 
 TEST_F(SkaterTest, WeaponsFlyOverTheFallenAndStrikeTheFirstOnItsFeet) {
