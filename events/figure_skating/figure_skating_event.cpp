@@ -28,6 +28,7 @@
 #include "screen/face_panel.h"
 #include "screen/game_screen_services.h"
 #include "screen/options_menu.h"
+#include "screen/title_handshake.h"
 #include "shell/screen_factory.h"
 #include "sound/sound.h"
 
@@ -384,13 +385,11 @@ int FigureSkatingEvent::EventFrame() {
 }
 
 bool FigureSkatingEvent::AnyLocalAction() const {
-  // The exchanged records of this machine's players: a key of the intro is
-  // a key the other machines have seen too.
-  const int n = g_playMode == 1 ? 2 : 1;
-  for (int w = 0; w < n; ++w)
-    for (int b = 0; b < kPlayerStateSize; ++b)
-      if (g_playerStates[LocalSlot(w)][b]) return true;
-  return false;
+  // A key pressed by one of this machine's players, in the exchanged
+  // records (a key of the intro is one the other machines have seen too). A
+  // key still held from before the title is no press and leaves it be.
+  const int locals[2] = {LocalSlot(0), LocalSlot(1)};
+  return AnyPlayerPressed(locals, g_playMode == 1 ? 2 : 1);
 }
 
 void FigureSkatingEvent::IntroFrame() {

@@ -309,6 +309,35 @@ TEST_F(SkatingEventTest, AKeyOnOneMachineEndsTheIntroOnAll) {
   EXPECT_TRUE(run.syncEqual);
 }
 
+// Only a press ends the intro: an arrow still held from the screens before
+// it (down since before the title came up) lets the announcer finish.
+TEST_F(SkatingEventTest, AKeyHeldFromBeforeTheTitleDoesNotEndIt) {
+  struct Case { const char* what; InputScript script; bool early; };
+  Case cases[] = {
+      {"nothing", InputScript(), false},
+      {"held from before", InputScript().Hold(-5, 400, kRight), false},
+      {"pressed", InputScript().Press(3, kRight), true},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int introFrames = 0, words = -1;
+    HarnessOptions o = Options(ComputerFixtures(), nullptr);
+    o.scripts = {c.script};
+    o.maxFrames = 400;
+    o.onFrame = [&](int, int, GameScreen* screen) {
+      if (words < 0) words = WaveFileFrames(ShellDataPath(skateassets::kAnnouncerSound.path), kFramePeriodMs);
+      if (static_cast<FigureSkatingEvent*>(screen)->GetEventState() == kSkEvIntroIn) ++introFrames;
+    };
+    RunEventHarness(o);
+    ASSERT_GT(words, 8);
+    if (c.early) {
+      EXPECT_LT(introFrames, 8);
+    } else {
+      EXPECT_GE(introFrames, words);
+    }
+  }
+}
+
 // The intro lasts the announcer's words as its file counts them in frames,
 // on a machine that plays them and on one left without a sound slot alike
 // (the null sound device never ends a sound here: the clock stands still).
