@@ -389,7 +389,7 @@ void ShopScreen::Shopping() {
       cursorLook_ = 2;
       lastMouseX_ = -1;  // a new hit test
     }
-    if (selected_ == kItemExit) state_ = 8;
+    state_ = busyNext_;
   }
 }
 
@@ -397,6 +397,9 @@ void ShopScreen::Buy(bool byMouse) {
   busy_ = 1;
   busyFrames_ = 0;
   busyMouse_ = byMouse;
+  // What was pressed decides: a pointer that strays onto EXIT (or off it)
+  // during the busy frames neither ends the turn nor keeps it going.
+  busyNext_ = selected_ == kItemExit ? 8 : 7;
   PlayShared(g_selectSound);
   if (byMouse) cursorLook_ = 3;
   if (selected_ >= 0 && selected_ < kItemExit) {

@@ -91,7 +91,7 @@ class ShopScreen : public GameScreen {
   int info_ = 40;
   int busy_ = 0;
   int busyFrames_ = 0;
-  int busyNext_ = 7;
+  int busyNext_ = 7;  // the state after the busy frames: 8 when EXIT was pressed
   bool busyMouse_ = false;
   int lastMouseX_ = -1;
   int lastMouseY_ = -1;

@@ -556,6 +556,35 @@ TEST_F(ScreensTest, ShopTurnsOfTwoPlayersAndComputerShopping) {
   EXPECT_EQ(g_players[0].money, 3000) << "people's money is theirs";
 }
 
+// A press decides the turn: the pointer moving on during the busy frames
+// after a click neither ends the turn nor keeps it from ending.
+TEST_F(ScreensTest, ShopTurnIsDecidedByWhatWasClicked) {
+  SetUpChampionship(0, 3, 0);
+  ShopScreen* shop = Make<ShopScreen>();
+  for (int i = 0; i < 100 && shop->State() != 7; ++i) {
+    if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
+    else Step();
+  }
+  ASSERT_EQ(shop->State(), 7);
+  MouseMoveTo(100, 100);
+  Step();
+  ASSERT_EQ(shop->Selected(), kItemStrength);
+  MouseButtonDown(1);
+  Step();
+  MouseButtonUp(1);
+  MouseMoveTo(590, 450);  // on towards EXIT while the purchase is busy
+  EXPECT_EQ(Steps(10), 0);
+  EXPECT_EQ(shop->State(), 7) << "a purchase is no EXIT";
+  EXPECT_EQ(g_players[0].money, 3000);
+  ASSERT_EQ(shop->Selected(), kItemExit);
+  MouseButtonDown(1);
+  Step();
+  MouseButtonUp(1);
+  MouseMoveTo(100, 100);  // off EXIT at once
+  EXPECT_EQ(Steps(10), 1) << "EXIT pressed ends the turn";
+  EXPECT_EQ(g_players[0].money, 3000);
+}
+
 TEST_F(ScreensTest, ShopSavesAndTellsTheTruth) {
   SetUpChampionship(0, 2, 0);
   ShopScreen* shop = Make<ShopScreen>();
