@@ -403,8 +403,10 @@ void NewGameScreen::TurnCarousel() {
     speed_ += move > 0 ? -0.05 : 0.05;
     character_ = (character_ + move + kCharacters) % kCharacters;
     PlayShared(g_naviSound);
-    if (CharacterTaken(character_)) taken_ = 1;
   }
+  // An athlete held by another player is turned past, also the one at rest
+  // here when another machine's player takes it meanwhile.
+  if (CharacterTaken(character_)) taken_ = 1;
   if (speed_ != 0.0) {
     double before = angle_;
     angle_ += speed_;

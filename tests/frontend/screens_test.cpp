@@ -452,6 +452,25 @@ TEST_F(ScreensTest, NameEntryAndTwoPlayersAtOneMachine) {
   EXPECT_EQ(g_localPlayers[1], 1);
 }
 
+// The carousel never rests on an athlete another player holds: also one
+// taken by another machine's player while it stands there turns on.
+TEST_F(ScreensTest, CarouselTurnsPastAnAthleteTakenWhileItRests) {
+  NewGameScreen* ng = Make<NewGameScreen>();
+  Steps(25);
+  Type("one");
+  Tap(kVkReturn);
+  ASSERT_EQ(ng->State(), 2);
+  Steps(3);
+  const int resting = ng->Choice();
+  // Another player's record takes it, as a lobby message would set it.
+  g_players[2].character = resting;
+  g_players[2].country = kLobbyChoosingCountry;
+  g_players[2].human = 1;
+  Steps(2);
+  EXPECT_EQ(ng->State(), 2);
+  EXPECT_NE(ng->Choice(), resting);
+}
+
 // Which keys confirm in which state, walked from the opening to the start:
 // Enter takes the opening and the name, a fire key (not Enter) the athlete,
 // the country and the start.
