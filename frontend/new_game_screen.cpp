@@ -187,6 +187,15 @@ int NewGameScreen::LoadGame(int slot) {
     AddMessage(Text(10532));
     return 0;
   }
+  // A game of one machine taken up in the network lobby is played here
+  // alone, as it was saved: this machine leaves the session, and neither
+  // the lobby's start (which would give every record its start values
+  // again) nor another machine's records touch what was loaded.
+  if (lobby_) {
+    lobby_.reset();
+    hosting_ = false;
+    ShellCloseSession();
+  }
   saved_ = rec;
   g_playMode = rec.playMode;
   g_eventIndex = rec.eventIndex;

@@ -15,11 +15,15 @@
 #include "base/clock.h"
 #include "base/player_records.h"
 #include "base/registry.h"
+#include "frontend/lobby.h"
 #include "frontend/main_menu_screen.h"
 #include "frontend/new_game_screen.h"
 #include "frontend/save_game.h"
 #include "frontend/shop_screen.h"
 #include "input/input.h"
+#include "net/net_hub.h"
+#include "net/net_message.h"
+#include "net/net_session.h"
 #include "platform/keyboard.h"
 #include "platform/keymap.h"
 #include "platform/window_events.h"
@@ -573,6 +577,70 @@ TEST_F(ScreensTest, ShopTurnsOfTwoPlayersAndComputerShopping) {
   screen_.reset();  // the computers shop as the shop closes
   EXPECT_LT(g_players[2].money, 2000);
   EXPECT_EQ(g_players[0].money, 3000) << "people's money is theirs";
+}
+
+// A championship saved on one machine and taken up by the host of a network
+// lobby is played at that machine alone, as it was saved: the machine that
+// had joined is not started into a game the host does not play.
+TEST_F(ScreensTest, OneMachineGameLoadedInTheLobbyIsPlayedHereAlone) {
+  SetUpChampionship(0, 6, 0);
+  g_players[0].money = 4321;
+  g_players[0].points = 27;
+  ASSERT_TRUE(WriteSaveGame(1, SnapshotGame()));
+  for (PlayerRecord& p : g_players) p = PlayerRecord{};
+
+  NetHub hub;
+  auto onHub = [&hub](int) { return hub.MakeTransport(); };
+  NetSession here(onHub, {"TEST NETWORK"});
+  NetSession guest(onHub, {"TEST NETWORK"});
+  here.SetClock(&clock_);
+  guest.SetClock(&clock_);
+  here.SetWaitHook([&] { clock_.Advance(1); guest.Pump(); });
+  guest.SetWaitHook([&] { clock_.Advance(1); here.Pump(); });
+  NetSession* shellSession = g_netSession;
+  g_netSession = &here;
+  struct Restore {
+    NetSession* s;
+    ~Restore() { g_netSession = s; }
+  } restore{shellSession};
+  ASSERT_EQ(here.SelectProvider(1, 0), kNetOk);
+  g_playMode = 2;
+  NewGameScreen* ng = Make<NewGameScreen>();
+  Steps(25);
+  Type("host");
+  Tap(kVkReturn);  // the session is made under the host's name
+  ASSERT_EQ(ng->State(), 2);
+  ASSERT_EQ(guest.SelectProvider(1, 0), kNetOk);
+  ASSERT_GE(guest.EnumSessions(), 1);
+  ASSERT_EQ(guest.JoinSession(0), kNetOk);
+  const int guestSlot = guest.AddLocalPlayer("GUEST");
+  ASSERT_GE(guestSlot, 0);
+  LobbyPlayerMessage ready;
+  std::strcpy(ready.name, "GUEST");
+  ready.character = 4;
+  ready.country = 3;
+  uint8_t wire[kLobbyPlayerSize];
+  EncodeLobbyPlayer(ready, wire);
+  ASSERT_TRUE(guest.Send(guestSlot, kNetToAllButSelf, wire, sizeof wire));
+  Steps(5);
+  ASSERT_EQ(g_players[guestSlot].country, 3) << "the guest has chosen";
+
+  Command("LOAD GAME 2");
+  Step();
+  ASSERT_EQ(ng->State(), 4);
+  EXPECT_EQ(Tap(kVkReturn), 2) << "on to the shop";
+  EXPECT_EQ(g_playMode, 0);
+  EXPECT_EQ(g_eventIndex, 6);
+  EXPECT_EQ(g_players[0].money, 4321);
+  EXPECT_EQ(g_players[0].points, 27);
+  EXPECT_STREQ(g_players[0].name, "FIRST");
+  bool started = false;
+  NetMessage msg;
+  for (int i = 0; i < 20; ++i) {
+    clock_.Advance(10);
+    while (guest.Receive(&msg)) started = started || (!msg.data.empty() && msg.data[0] == kMsgLobbyStart);
+  }
+  EXPECT_FALSE(started) << "the guest was started into the host's game of one machine";
 }
 
 // A press decides the turn: the pointer moving on during the busy frames
