@@ -276,6 +276,7 @@ JavelinEvent::JavelinEvent() : EventScreen({.periodMs = kFramePeriodMs, .feedStr
   for (int p = 0; p < 4; ++p)
     if (g_players[p].human == 1) persons_ |= static_cast<uint8_t>(1u << p);
   world_.computer = static_cast<uint8_t>(~persons_ & 0xF);
+  world_.warnedPlayer = g_playMode == 1 ? -1 : LocalPlayer(0);
   const int maxima[2] = {100, 0};
   const char* labels[2] = {energyLabel_.c_str(), ""};
   SetupStatusBars(statusPicture_, 2, maxima, labels, 120, 128);
@@ -477,7 +478,7 @@ void JavelinEvent::DrawObject(const JcObject& o, int camX, int camY, int ox, boo
   const int p = o.slot;
   const PlayerRecord& rec = g_players[p];
   const int32_t starFrame = world_.contestant[p].starFrame;
-  if (oneView && p == LocalPlayer(0) && rec.energy <= 10 && !o.bombHit) {
+  if (oneView && world_.ShowsWarning(p)) {
     if (star2_) star2_->DrawFrame(o.starCounter, target_, 110, 30);
     return;
   }

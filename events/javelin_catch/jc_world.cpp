@@ -101,10 +101,26 @@ void JcWorld::PlayFrame() {
 }
 
 void JcWorld::StepObjects() {
+  AdvanceStars();
   for (int s = 0; s < kSlots; ++s)
     if (objects[s].cls != kEmpty) Interact(s);
   for (int s = 0; s < kSlots; ++s)
     if (objects[s].cls != kEmpty) Update(s);
+}
+
+bool JcWorld::ShowsWarning(int p) const {
+  const JcObject* c = Contestant(p);
+  return c && p == warnedPlayer && g_players[p].energy <= 10 && !c->bombHit;
+}
+
+void JcWorld::AdvanceStars() {
+  // The last frame's picture showed the stars of every reeling contestant
+  // whose counter was below 4; now that it is out, the counter moves on.
+  for (int p = 0; p < 4; ++p) {
+    JcObject* c = Contestant(p);
+    if (!c || c->state != kReeling || c->starCounter >= 4) continue;
+    if (ShowsWarning(p) || (c->tick > 0 && !c->bombHit && (c->tick & 1))) ++c->starCounter;
+  }
 }
 
 void JcWorld::StepCannon() {
@@ -428,8 +444,6 @@ void JcWorld::ContestantUpdate(int p) {
         }
       }
       if (c.tick != 0 && !lyingDecided) ++c.frame;
-      // The stars of a blow turn on every other frame (drawing only shows them).
-      if (c.state == kReeling && c.starCounter < 4 && c.tick > 0 && !c.bombHit && (c.tick & 1)) ++c.starCounter;
       break;
     }
 

@@ -128,6 +128,10 @@ class JcWorld {
   Cannon cannon;
   int32_t frameCounter = 0;
   uint8_t computer = 0;  // a bit a player: steered by the computer
+  // The player whose low-energy warning this machine shows at the top of
+  // its one view (-1: none, as with two views). It decides only how long
+  // his stars show, never anything on the field.
+  int32_t warnedPlayer = -1;
   JcSounds* sounds = nullptr;
 
   // Contestant p at its corner, facing 1, with its character's data.
@@ -143,6 +147,12 @@ class JcWorld {
   // then every Update, then the cannon (which may fire).
   void PlayFrame();
   void StepObjects();
+  // The stars of a blow turn on once the picture that showed them is out:
+  // every other frame of the reeling, or every frame for the warning.
+  void AdvanceStars();
+  // Whether a reeling contestant shows the low-energy warning in place of
+  // his stars.
+  bool ShowsWarning(int p) const;
   void StepCannon();
   // The cannon's shot: a random kind at a random place into the first free
   // slot from 8; -1 (and no random numbers drawn) when the table is full.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "base/player_records.h"
 #include "base/random.h"
@@ -231,6 +232,36 @@ TEST_F(JcWorldTest, AKnockedOutContestantLiesUntilHisEnergyIsBackAboveNine) {
   Frame(w, 20);
   EXPECT_EQ(w.objects[0].state, kStanding);
   EXPECT_EQ(w.objects[0].reaction, kNoReaction);
+}
+
+// A heavy blow's stars show in the pictures of its first five reeling
+// frames; a contestant low on energy whose warning this machine shows gets
+// its three turning stars instead, one a picture.
+TEST_F(JcWorldTest, TheStarsOfABlowAndTheLowEnergyWarning) {
+  for (bool warned : {false, true}) {
+    SCOPED_TRACE(warned ? "warning" : "stars");
+    JcWorld w;
+    Make(w);
+    w.warnedPlayer = warned ? 0 : -1;
+    Place(w, 0, 200, 200);
+    g_players[0].energy = warned ? 9 : 40;  // a heavy hit: six frames of reeling
+    w.TakeHit(0, 1, 10);
+    ASSERT_EQ(w.objects[0].reaction, kHeavyHit);
+    // What each picture shows: the warning's frame, or whether the stars are on.
+    std::vector<int32_t> shown;
+    for (int f = 0; f < 8; ++f) {
+      const JcObject& c = w.objects[0];
+      if (c.state == kReeling && c.starCounter < 4) {
+        if (w.ShowsWarning(0))
+          shown.push_back(c.starCounter);
+        else if (c.tick > 0)
+          shown.push_back(-1);
+      }
+      Frame(w);
+    }
+    const std::vector<int32_t> want = warned ? std::vector<int32_t>{1, 2, 3} : std::vector<int32_t>(5, -1);
+    EXPECT_EQ(shown, want);
+  }
 }
 
 TEST_F(JcWorldTest, ThePunchOfAHeldButtonAndTheWeaponModeWithoutUnits) {
