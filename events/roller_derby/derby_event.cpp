@@ -496,14 +496,10 @@ void RollerDerbyEvent::StepIntro() {
         break;
       }
       // This machine is done with the intro when one of its players presses
-      // something or the announcer has had the frames his words last.
-      bool pressed = false;
-      const int locals = g_playMode == 1 ? 2 : 1;
-      for (int l = 0; l < locals; ++l) {
-        const int slot = std::clamp(static_cast<int>(g_localPlayers[l]), 0, 3);
-        for (int b = 0; b < kPlayerStateSize; ++b) pressed = pressed || g_playerStates[slot][b] != 0;
-      }
-      if (pressed || ++announcerFrames_ > announcerLength_) {
+      // something (a key still held from the screen before is no press) or
+      // the announcer has had the frames his words last.
+      const int locals[2] = {LocalPlayer(0), LocalPlayer(1)};
+      if (AnyPlayerPressed(locals, g_playMode == 1 ? 2 : 1) || ++announcerFrames_ > announcerLength_) {
         PutOutByte(kOutIntroDone, 1);
         ShellResetInput();
       }

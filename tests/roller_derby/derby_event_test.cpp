@@ -379,14 +379,33 @@ TEST_F(DerbyEventTest, FourMachinesAndOneLeavesInTheMiddle) {
 
 // The intro lasts the announcer's words as its file counts them in frames,
 // on a machine that plays them and on one left without a sound slot alike
-// (the null sound device never ends a sound here: the clock stands still).
-TEST_F(DerbyEventTest, TheIntroLastsTheAnnouncersFramesWithOrWithoutItsSound) {
-  for (bool silent : {false, true}) {
-    SCOPED_TRACE(silent ? "no sound slot" : "sounds loaded");
+// (the null sound device never ends a sound here: the clock stands still),
+// and also for a person who holds a key down from the screen before: only
+// a press ends it early.
+TEST_F(DerbyEventTest, TheIntroLastsTheAnnouncersFramesUnlessAPersonPresses) {
+  InputScript heldOver, pressed;
+  // Down before the event was built: held in every frame, pressed in none.
+  heldOver.Hold(-2, 300, kActUp);
+  pressed.Press(10, kActFire1);
+  const struct {
+    const char* name;
+    bool silent;
+    const InputScript* script;
+    int pressFrame;  // -1: none
+  } cases[] = {{"sounds loaded", false, nullptr, -1},
+               {"no sound slot", true, nullptr, -1},
+               {"a key held over", false, &heldOver, -1},
+               {"a press", false, &pressed, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     int introFrames = 0, words = -1;
-    HarnessOptions o = Options(ComputerFixtures(), nullptr);
+    auto players = ComputerFixtures();
+    if (c.script) players[0] = FixturePlayer(1, true, "ANNA");
+    HarnessOptions o = Options(players, nullptr);
+    if (c.script) o.scripts = {*c.script};
     o.maxFrames = 300;  // the intro and a little of the race
     o.drawEvery = 8;
+    const bool silent = c.silent;
     o.make = [silent] {
       if (silent) TakeEverySoundSlot();
       return SmallViews();
@@ -396,10 +415,11 @@ TEST_F(DerbyEventTest, TheIntroLastsTheAnnouncersFramesWithOrWithoutItsSound) {
       if (static_cast<RollerDerbyEvent*>(screen)->State() == kIntroIn) ++introFrames;
     };
     RunEventHarness(o);
-    ASSERT_GT(words, 3);
+    ASSERT_GT(words, 12);
     // Its last frame tells the others; the state follows a frame later.
-    EXPECT_GE(introFrames, words);
-    EXPECT_LE(introFrames, words + 3);
+    const int last = c.pressFrame >= 0 ? c.pressFrame : words;
+    EXPECT_GE(introFrames, last);
+    EXPECT_LE(introFrames, last + 3);
   }
 }
 
