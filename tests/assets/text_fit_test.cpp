@@ -278,7 +278,8 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
       {6, {"Ctrl attacks", "Shift steps from the attack to the weapon, the power pill and the jump"}},
       {7, {"Ctrl throws your weapon", "Shift steps to the power pill and the fists"}},
       {8, {"Ctrl punches; kept down, it goes on to kick", "Shift steps from the fists to the weapon"}},
-      {9, {"stand where something falls to catch it", "Nothing is caught while Ctrl is held", "Ctrl punches"}},
+      {9, {"stand where something falls to catch it", "Nothing is caught while Ctrl is held for a punch or a throw",
+           "Ctrl punches", "and back to the fists"}},
       {10, {"Up pushes off", "Down brakes", "Ctrl punches", "Shift steps to the weapon and the power pill"}},
   };
   for (const auto& c : cases) {

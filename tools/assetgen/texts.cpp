@@ -67,8 +67,9 @@ const char* const kEventHelp[10] = {
     "JAVELIN CATCH\n\nRun with {DIRECTIONS} (two held together run straight along the "
     "field's edges) and stand where something falls to catch it: a javelin is a point, juice "
     "energy, a crate ammunition, a bag money; a bomb explodes. Nothing is caught while "
-    "{ACTION 1} is held. {ACTION 1} punches; {ACTION 2} steps to the weapon and the power pill "
-    "(shown in your panel), which {ACTION 1} then throws or takes. Most javelins wins.\n",
+    "{ACTION 1} is held for a punch or a throw. {ACTION 1} punches; {ACTION 2} steps to the "
+    "weapon and the power pill (shown in your panel), which {ACTION 1} then throws or takes, "
+    "and back to the fists. Most javelins wins.\n",
     "ROLLER DERBY\n\nTwo laps of the twisting track. {UP} pushes off (each stride costs a "
     "little energy), {DOWN} brakes, {LEFT} and {RIGHT} steer. {ACTION 1} punches; {ACTION 2} "
     "steps to the weapon and the power pill (shown in your panel), which {ACTION 1} then "
