@@ -72,7 +72,7 @@ int SwimmerMood(const MoodInput& m) {
   if (m.stun != 0 || m.state == 5) return 3;
   if (m.y <= m.moodYLimit || m.state == 4 || m.place >= 0) return 2;
   if (m.air <= 0) return 0;
-  if (AirPercent(m.air) < 51) return 1;
+  if (m.air < 51) return 1;
   return m.energy >= (m.energyCap >> 1) ? 5 : 4;
 }
 

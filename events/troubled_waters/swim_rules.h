@@ -44,7 +44,8 @@ int32_t RaceSeconds(int32_t raceFrameCounter);
 // "m : ss" as the clock shows it.
 std::string ClockText(int32_t seconds);
 // The face of a swimmer: 3 hurt, 2 at ease (pump, finished, high up), 0 out of
-// air, 1 short of air, 5 fit, 4 tired.
+// air, 1 with the last breath in the tank (below 51 of 50000: the air bar
+// shows the tank running low long before), 5 fit, 4 tired.
 struct MoodInput {
   int32_t stun, state, y, moodYLimit, place, air, energy, energyCap;
 };
