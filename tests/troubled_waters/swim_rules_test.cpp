@@ -119,25 +119,25 @@ TEST(SwimRules, FramesAndRowsStayInTheirPictures) {
 
 namespace {
 
-// A world of open water with one swimmer of player 0.
+// A world of open water with one swimmer (of player 0 unless told).
 struct OpenWater {
   MazeGrid maze;
   SwimWorld world;
   std::unique_ptr<Swimmer> swimmer;
-  explicit OpenWater(bool human) {
+  explicit OpenWater(bool human, int player = 0) {
     maze.Alloc(kMazeSize, kMazeSize);
     for (int r = 1; r < 99; ++r)
       for (int c = 0; c < 100; ++c) maze.Set(r, c, kWater);
     world.maze = &maze;
     auto f = ComputerFixtures();
     std::memcpy(g_players, f.data(), sizeof g_players);
-    g_players[0].human = human ? 1 : 0;
-    world.persons = human ? 1 : 0;
-    swimmer = std::make_unique<Swimmer>(0, &world, nullptr, DefaultSwimmerData());
+    g_players[player].human = human ? 1 : 0;
+    world.persons = static_cast<uint8_t>(human ? 1u << player : 0u);
+    swimmer = std::make_unique<Swimmer>(player, &world, nullptr, DefaultSwimmerData());
     swimmer->speedStep = 7;
     swimmer->airLoss = 100;
     swimmer->PlaceAt(1000, 5050);
-    world.swimmers[0] = swimmer.get();
+    world.swimmers[player] = swimmer.get();
     std::memset(g_playerStates, 0, sizeof g_playerStates);
   }
   ~OpenWater() {
@@ -273,39 +273,41 @@ TEST(SwimActors, AComputerSwimmerActsOnlyOnItsOwnChoice) {
   EXPECT_EQ(g_players[0].weaponUnits, 4);
 }
 
-TEST(SwimActors, AComputerSwimmerHoldsTheRowOfItsRoute) {
-  // A route along row 50 through open water. A computer swimmer swimming
-  // along it with speed left over upwards or downwards stays in the row
-  // (the water off the route is where it would only wander), but sinks or
-  // rises on when the route goes on into the next row.
+TEST(SwimActors, SinkingStraightOnTheRouteOnlyTheFourthComputerKeepsToTheSigns) {
+  // A computer swimmer with no sideways speed sinks (or rises) through a
+  // route cell with open water beyond. The fourth presses down only where a
+  // sign says the route goes on down; the other three press on in about a
+  // third of the frames, so that they now and then dive off the route.
   struct Case {
-    int32_t y, vy;
-    bool routeGoesOn;
-    int wantRow;
+    int player;
+    uint8_t cell;
+    int vy;
+    int minPercent, maxPercent;  // of the frames with the way on pressed
   };
-  for (const Case& c : {Case{5070, 5, false, 50}, Case{5030, -5, false, 50}, Case{5070, 5, true, 51},
-                        Case{5030, -5, true, 49}}) {
-    SCOPED_TRACE(testing::Message() << "vy " << c.vy << (c.routeGoesOn ? ", route goes on" : ""));
-    OpenWater w(false);
+  for (const Case& c : {Case{3, kRouteCell, 3, 0, 0}, Case{3, kRouteCell, -3, 0, 0}, Case{3, kRouteDown, 3, 100, 100},
+                        Case{0, kRouteCell, 3, 20, 40}, Case{1, kRouteCell, -3, 20, 40},
+                        Case{2, kRouteCell, 3, 20, 40}, Case{2, kRouteDown, 3, 100, 100}}) {
+    SCOPED_TRACE(testing::Message() << "player " << c.player << ", cell " << int(c.cell) << ", vy " << c.vy);
+    OpenWater w(false, c.player);
     Swimmer& s = *w.swimmer;
-    for (int col = 5; col < 90; ++col) {
-      w.maze.Set(50, col, kRouteCell);
-      if (c.routeGoesOn) w.maze.Set(50 + (c.vy > 0 ? 1 : -1), col, kRouteCell);
-    }
-    s.PlaceAt(1000, c.y);
-    s.vx = 5;
-    s.vy = c.vy;
-    int lastRow = 50;
-    for (int f = 0; f < 60; ++f) {
+    for (int col = 5; col < 90; ++col) w.maze.Set(50, col, kRouteCell);
+    w.maze.Set(50, 10, c.cell);
+    SeedRandom(4711);
+    const int way = c.vy > 0 ? 1 : 3;  // down, up
+    const int frames = 400;
+    int pressed = 0;
+    for (int f = 0; f < frames; ++f) {
+      s.PlaceAt(1050, 5050);
+      s.vx = 0;
+      s.vy = c.vy;
       ++w.world.raceFrame;
       s.Update();
-      lastRow = s.y / kCellPixels;
-      if (!c.routeGoesOn) {
-        ASSERT_EQ(lastRow, 50) << "frame " << f;
-      }
+      const uint8_t* in = g_playerStates[c.player];
+      pressed += (in[way] & 0x80) ? 1 : 0;
+      EXPECT_EQ(in[4 - way] & 0x80, 0) << "never against the way it goes";
     }
-    EXPECT_EQ(lastRow, c.wantRow);
-    EXPECT_GT(s.x, 1000 + 60 * 4) << "it swam on along the route";
+    EXPECT_GE(pressed * 100, c.minPercent * frames);
+    EXPECT_LE(pressed * 100, c.maxPercent * frames);
   }
 }
 
