@@ -42,15 +42,16 @@ const char* const kEventHelp[10] = {
     "one shown in your panel). With the push chosen, walk up behind your hippo and push it up "
     "the course with {ACTION 1}. Mind the cars. Watch the map to see where the others are. "
     "Fastest time wins.\n",
-    "NICE DOGGIE JUMP\n\nTap {ACTION 2} again and again to run up. Hold {ACTION 1} to show the "
-    "power meter and let go to take off: hop, step and jump, each over its own pit of dogs. "
-    "Land in the pit for distance: a fall over the dogs or a landing short of the pit is a "
-    "foul. Hold {ACTION 1 OF PLAYER 1} while a computer player runs up to skip its jump (not in "
-    "a network game). Three attempts each.\n",
+    "NICE DOGGIE JUMP\n\nTap {ACTION 2} again and again to run up, and on in the air to fly "
+    "further. Hold {ACTION 1} to show the power meter and let go to take off: hop, step and "
+    "jump, each over its own pit of dogs. Land in the pit for distance: a fall over the dogs or "
+    "a landing short of the pit is a foul. Hold {ACTION 1 OF PLAYER 1} while a computer player "
+    "runs up to skip its jump (not in a network game). Three attempts each.\n",
     "TROUBLED WATERS\n\nSwim through the underwater maze to the exit with {DIRECTIONS}. "
-    "Sharks, eels and jellyfish get in the way; air pumps refill your lungs. {ACTION 1} throws "
-    "your weapon the way you swim. {ACTION 2} switches to the power pill, which {ACTION 1} "
-    "then takes, and back to the weapon (shown in your panel). Fastest time wins.\n",
+    "Sharks, eels and jellyfish get in the way. Let go of the keys at an air pump to refill "
+    "your lungs. {ACTION 1} throws your weapon the way you swim. {ACTION 2} switches to the "
+    "power pill, which {ACTION 1} then takes, and back to the weapon (shown in your panel). "
+    "Fastest time wins.\n",
     "FULL CONTACT FIGURE SKATING\n\nSkate with {DIRECTIONS}; the skater keeps his momentum. "
     "{ACTION 1} attacks. {ACTION 2} steps from the attack to the weapon, the power pill "
     "and the jump, and back (shown in your panel): {ACTION 1} then throws, takes a pill or "
