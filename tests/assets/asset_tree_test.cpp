@@ -30,6 +30,7 @@ extern "C" {
 #include "graphics/sprite.h"
 #include "graphics/tile_picture.h"
 #include "scene3d/rm.h"
+#include "shell/screen_factory.h"
 #include "sound/sound.h"
 #include "graphics/tile_picture.h"
 #include "tools/assetgen/manifest.h"
@@ -135,8 +136,17 @@ TEST(AssetTree, EveryManifestFileLoadsThroughTheGameReaders) {
         int w = 0, h = 0;
         bool hasSound = false;
         EXPECT_EQ(DecodedFrames(path, &w, &h, &hasSound), e.frames);
-        EXPECT_EQ(w, kClipW);
-        EXPECT_EQ(h, kClipH);
+        // A clip of the cut-scene table is as large as the window the game
+        // shows it in (the draw player shows it at its own size there); the
+        // others fill the screen doubled.
+        int wantW = kClipW, wantH = kClipH;
+        for (int row = 0; row < kCutSceneRows; ++row) {
+          if (e.path != GetCutSceneRow(row).path) continue;
+          wantW = GetCutSceneRow(row).width;
+          wantH = GetCutSceneRow(row).height;
+        }
+        EXPECT_EQ(w, wantW);
+        EXPECT_EQ(h, wantH);
         EXPECT_TRUE(hasSound);
         break;
       }

@@ -64,6 +64,12 @@ inline constexpr const char* kAnthem[6] = {"sounds\\menu\\anthem0.wav", "sounds\
                                            "sounds\\menu\\anthem4.wav", "sounds\\menu\\anthem5.wav"};
 // Cut-scenes: 320x240, kClipFps frames a second; the fixed clips run longer.
 inline constexpr int kClipW = 320, kClipH = 240, kClipFps = 8;
+// A character clip shown over the cut-scene backdrop plays at its own size in
+// the backdrop's framed window (x 148, y 65 and about; the window player
+// stretches it there): it is made 420x280 to fill that window. The others
+// (rows 4, 5, 12 and 13) are shown doubled to the whole screen, at 320x240.
+inline constexpr bool CutSceneClipFramed(int row) { return row != 4 && row != 5 && row != 12 && row != 13; }
+inline constexpr int kFramedClipW = 420, kFramedClipH = 280;
 inline constexpr int kFixedClipFrames[4] = {32, 32, 40, 24};
 inline constexpr int kCutSceneClipFrames = 24;
 inline constexpr int kHelpPages = 10;  // menu\txt\help1.txt .. help10.txt, one per event

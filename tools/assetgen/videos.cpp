@@ -1,5 +1,5 @@
-// Cut-scenes: AVI files with Cinepak video and PCM sound, 320x240 at 10
-// frames a second, written through libavformat/libavcodec. Each is a few
+// Cut-scenes: AVI files with Cinepak video and PCM sound, 320x240 (the
+// framed character clips 420x280) at kClipFps frames a second, written through libavformat/libavcodec. Each is a few
 // seconds of the characters with a jingle and a spoken line.
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -37,7 +37,7 @@ void Check(int r, const char* what) {
 
 class AviWriter {
  public:
-  explicit AviWriter(const std::string& path) {
+  AviWriter(const std::string& path, int width, int height) : width_(width), height_(height) {
     Check(avformat_alloc_output_context2(&fmt_, nullptr, "avi", path.c_str()), "avi muxer");
     fmt_->flags |= AVFMT_FLAG_BITEXACT;
     // Video.
@@ -45,8 +45,8 @@ class AviWriter {
     if (!vc) throw std::runtime_error("no Cinepak encoder in this FFmpeg");
     vs_ = avformat_new_stream(fmt_, nullptr);
     venc_ = avcodec_alloc_context3(vc);
-    venc_->width = kClipW;
-    venc_->height = kClipH;
+    venc_->width = width_;
+    venc_->height = height_;
     venc_->pix_fmt = AV_PIX_FMT_RGB24;
     venc_->time_base = AVRational{1, kClipFps};
     venc_->framerate = AVRational{kClipFps, 1};
@@ -77,8 +77,8 @@ class AviWriter {
     Check(avformat_write_header(fmt_, nullptr), "write header");
     frame_ = av_frame_alloc();
     frame_->format = AV_PIX_FMT_RGB24;
-    frame_->width = kClipW;
-    frame_->height = kClipH;
+    frame_->width = width_;
+    frame_->height = height_;
     Check(av_frame_get_buffer(frame_, 0), "frame buffer");
     pkt_ = av_packet_alloc();
   }
@@ -98,9 +98,9 @@ class AviWriter {
   std::vector<uint8_t> Compress(const Canvas& c) {
     c.Flush();
     Check(av_frame_make_writable(frame_), "frame writable");
-    for (int y = 0; y < kClipH; ++y) {
+    for (int y = 0; y < height_; ++y) {
       uint8_t* row = frame_->data[0] + size_t(y) * frame_->linesize[0];
-      for (int x = 0; x < kClipW; ++x) {
+      for (int x = 0; x < width_; ++x) {
         Rgb p{};
         c.Pixel(x, y, &p);
         row[x * 3] = p.r;
@@ -171,6 +171,7 @@ class AviWriter {
     }
   }
 
+  int width_, height_;
   AVFormatContext* fmt_ = nullptr;
   AVStream* vs_ = nullptr;
   AVStream* as_ = nullptr;
@@ -185,15 +186,16 @@ class AviWriter {
 using DrawFn = std::function<void(cairo_t*, double t, int frame)>;
 
 // A clip of `frames` frames showing `pictures` distinct pictures, each held for an
-// equal share of the frames (Cinepak is slow: pictures are compressed once).
+// equal share of the frames (Cinepak is slow: pictures are compressed once),
+// `width` x `height` pixels.
 void Clip(Output& out, const std::string& rel, int frames, int pictures, const DrawFn& draw,
-          const Samples& sound) {
+          const Samples& sound, int width = kClipW, int height = kClipH) {
   std::string path = out.Prepare(Root::Video, rel);
   std::string tmp = path + ".tmp.avi";
   {
-    AviWriter w(tmp);
+    AviWriter w(tmp, width, height);
     std::vector<std::vector<uint8_t>> packets;
-    Canvas c(kClipW, kClipH);
+    Canvas c(width, height);
     for (int i = 0; i < pictures; ++i) {
       Clear(c.cr());
       draw(c.cr(), double(i) / pictures, i);
@@ -219,11 +221,14 @@ Samples Jingle(int ch, const std::string& line) {
   return s;
 }
 
-void CharacterClip(Output& out, const std::string& rel, int ch, int variant, const std::string& line) {
+void CharacterClip(Output& out, const std::string& rel, int ch, int variant, const std::string& line, int w,
+                   int h) {
+  // The athlete keeps his size in the larger framed clips.
+  const double scale = double(h) / kClipH;
   Clip(out, rel, kCutSceneClipFrames, 6,
        [&](cairo_t* cr, double t, int) {
-         DrawEventScene(cr, 1 + (ch + variant * 3) % 10, kClipW, kClipH, t);
-         cairo_rectangle(cr, 0, 0, kClipW, kClipH);
+         DrawEventScene(cr, 1 + (ch + variant * 3) % 10, w, h, t);
+         cairo_rectangle(cr, 0, 0, w, h);
          cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
          cairo_fill(cr);
          Pose p;
@@ -244,10 +249,11 @@ void CharacterClip(Output& out, const std::string& rel, int ch, int variant, con
            p.lean = 0.1 * std::sin(t * 4 * M_PI);
          }
          double grow = std::min(1.0, t * 3);
-         DrawCharacter(cr, ch == 6 ? kJudgeBuild : ch, p, kClipW / 2.0, kClipH - 14, 90 + 100 * grow);
-         Text(cr, ch < 6 ? kCharacterName[ch] : "THE JUDGE", kClipW / 2.0, 30, 24, {250, 200, 40}, 1, true);
+         DrawCharacter(cr, ch == 6 ? kJudgeBuild : ch, p, w / 2.0, h - 14 * scale, (90 + 100 * grow) * scale);
+         Text(cr, ch < 6 ? kCharacterName[ch] : "THE JUDGE", w / 2.0, 30 * scale, 24 * scale, {250, 200, 40}, 1,
+              true);
        },
-       Jingle(ch, line));
+       Jingle(ch, line), w, h);
 }
 
 }  // namespace
@@ -333,7 +339,9 @@ void GenerateVideos(Output& out) {
       {"Next event, please!", "Keep it clean out there."}};
   ForEach(14, [&](int row) {  // each clip on a thread of its own
     int ch = row / 2;  // rows 12 and 13 belong to no athlete: the judge speaks them
-    CharacterClip(out, kCutSceneClips[row], ch, row % 2, kLines[ch][row % 2]);
+    const bool framed = CutSceneClipFramed(row);
+    CharacterClip(out, kCutSceneClips[row], ch, row % 2, kLines[ch][row % 2], framed ? kFramedClipW : kClipW,
+                  framed ? kFramedClipH : kClipH);
   });
 }
 
