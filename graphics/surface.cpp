@@ -105,8 +105,15 @@ uint16_t DDSurface::Allocate(int width, int height, int formatCode) {
 }
 
 uint16_t DDSurface::Create(int width, int height, int formatCode, int videoMemory, int for3D) {
-  // Either size not positive is refused (not only both).
-  if (width <= 0 || height <= 0) return kDDBadArgument;
+  // No size at all is a bad argument; a surface with one side of no size
+  // cannot be made (the system refuses it), so that is a failed creation.
+  if (width <= 0 && height <= 0) return kDDBadArgument;
+  if (width <= 0 || height <= 0) {
+    std::vector<uint8_t>().swap(pixels_);
+    width_ = height_ = pitch_ = bytesPerPixel_ = formatCode_ = 0;
+    hasKey_ = false;
+    return kDDCreateFailed;
+  }
   std::vector<uint8_t>().swap(pixels_);
   hasKey_ = false;
   const int code = formatCode ? formatCode : DisplayFormatCode();

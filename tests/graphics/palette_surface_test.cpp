@@ -69,14 +69,24 @@ TEST(PixelFormat, TableOfCodes) {
 }
 
 TEST(SurfaceCreate, RefusesEitherSizeNotPositive) {
-  const int sizes[][2] = {{0, 0}, {0, 10}, {10, 0}, {-1, 10}, {10, -5}};
+  // No size at all is a bad argument; one side without size is a surface
+  // that cannot be made.
+  const struct {
+    int w, h;
+    uint16_t status;
+  } sizes[] = {{0, 0, kDDBadArgument},  {-3, 0, kDDBadArgument}, {0, 10, kDDCreateFailed},
+               {10, 0, kDDCreateFailed}, {-1, 10, kDDCreateFailed}, {10, -5, kDDCreateFailed}};
   for (auto& sz : sizes) {
     DDSurface s;
-    EXPECT_EQ(s.Create(sz[0], sz[1], kFormatIndexed8), kDDBadArgument) << sz[0] << "x" << sz[1];
+    EXPECT_EQ(s.Create(sz.w, sz.h, kFormatIndexed8), sz.status) << sz.w << "x" << sz.h;
     EXPECT_FALSE(s.HasSurface());
     EXPECT_EQ(s.GetWidth(), 0);
     EXPECT_EQ(s.GetPalette(), nullptr);
   }
+  // A surface that had pixels has none after a creation that failed.
+  DDSurface had(8, 8, kFormatIndexed8);
+  EXPECT_EQ(had.Create(0, 8, kFormatIndexed8), kDDCreateFailed);
+  EXPECT_FALSE(had.HasSurface());
   DDSurface huge;
   EXPECT_EQ(huge.Create(100000, 100000, kFormatIndexed8), kDDCreateFailed);
   // Without a display mode, format 0 is the 8-bit palettised format.
