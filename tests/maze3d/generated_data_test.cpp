@@ -335,6 +335,36 @@ TEST(MazeData, EveryStartPlaceShowsAClosedPaintedView) {
   MazeResetWorld();
 }
 
+// Everybody starts facing east (heading 0) with the camera behind him: at
+// every start place of every level it steps back well clear of him, in the
+// single view (100 units, steps of 10) and in the split screen (70, steps
+// of 20). A start with a wall right behind it keeps the camera at his back
+// and his own figure fills the whole view.
+TEST(MazeData, TheCameraHasRoomBehindEveryStartPlace) {
+  RcLoader loader;
+  ASSERT_TRUE(loader.LoadData(DataFile(kEngineFile).c_str()));
+  for (int n = 0; n < kLevels; ++n) {
+    SCOPED_TRACE(kLevelFile[n]);
+    MazeResetWorld();
+    LoadedLevel l(n);
+    g_mazeXWalls = l.level->xWalls;
+    g_mazeYWalls = l.level->yWalls;
+    for (int s = 4; s < 12; ++s)
+      for (const bool split : {false, true}) {
+        MazeViewRecord v{};
+        v.x = l.nav->point(s)[0];
+        v.y = l.nav->point(s)[1];
+        v.moveHeading = 900;  // behind a runner facing east
+        v.moveDistance = split ? 70 : 100;
+        if (split) g_mazeMover.MoveSlide(v);
+        else g_mazeMover.MoveShort(v);
+        EXPECT_EQ(v.y, l.nav->point(s)[1]);
+        EXPECT_GE(l.nav->point(s)[0] - v.x, 50) << "start " << s << (split ? ", split screen" : ", single view");
+      }
+  }
+  MazeResetWorld();
+}
+
 }  // namespace
 
 namespace {

@@ -317,14 +317,17 @@ void BuildGraph(Plan& plan) {
     // against the door, in the cell that opens it. Its area is empty.
     nodes.push_back({h.col * 32 + 16, (h.row - 1) * 32, {0, 0, 0, 0}, -2});
   }
-  // A home node in the north-west cell of each start hub, off the lines
+  // A home node in the south-east cell of each start hub, off the lines
   // through the hub's node: a computer player waits at his home while
-  // another carries the key, and there he stands in nobody's way.
+  // another carries the key, and there he stands in nobody's way. Everybody
+  // starts there facing east, so the hub lies behind him: room for the
+  // camera that follows him (against a wall right behind, it could not step
+  // back, and his own figure would fill the view).
   std::vector<int> homeNode;
   for (int st : plan.starts) {
     const Hub& h = plan.hubs[st];
     homeNode.push_back(int(nodes.size()));
-    nodes.push_back({h.col * 32 - 16, h.row * 32 - 16, {0, 0, 0, 0}, -3});
+    nodes.push_back({h.col * 32 + 48, h.row * 32 + 48, {0, 0, 0, 0}, -3});
   }
   // Edges.
   std::vector<std::vector<int>> adj(nodes.size());
