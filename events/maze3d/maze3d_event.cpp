@@ -34,6 +34,7 @@
 #include "screen/event_records.h"
 #include "screen/game_screen_services.h"
 #include "screen/options_menu.h"
+#include "screen/title_handshake.h"
 #include "shell/screen_factory.h"
 #include "sound/sound.h"
 
@@ -179,9 +180,12 @@ MazeEventScreen::MazeEventScreen(bool split) : EventScreen({.flipFirst = true}),
   EndLoadingScreen();
   PutOutByte(kOutIntro, 0);
   if (!loadError_.empty()) return;
-  DrawFrame();
+  // The first picture, shown while the palette fades in: the views, the
+  // faces, bars and scores and the names; the items, maps, record and title
+  // come with the first frame.
+  Draw(true);
   ShellFlip();
-  DrawFrame();
+  Draw(true);
   if (palette_) FadePalette(palette_, kEventFadeSteps, 1);
   if (!MazeSlotPlaying(g_mazeEventSounds.announce)) MazePlaySlot(g_mazeEventSounds.announce);
   clockLast_ = TimeGetTime();
@@ -444,7 +448,7 @@ int MazeEventScreen::EventFrame() {
   for (MazePlayerRecord& p : g_mazePlayers) p.hold = 0;
   syncValue_ = SyncValue();
   SetSyncCheck(syncValue_);
-  ReadCameraKeys();
+  if (playing()) ReadCameraKeys();
   if (ReadLocalInput() == 1) {
     finished_ = introPhase_ == playPhase();
     return 1;
@@ -484,13 +488,12 @@ void MazeEventScreen::TakeOverLeavers() {
 
 void MazeEventScreen::StepIntro() {
   ++introFrames_;
-  // A key of a local player (from the exchanged input, so scripted runs press it too).
-  bool key = false;
-  const int locals = split_ ? 2 : 1;
-  for (int l = 0; l < locals; ++l) {
-    const int slot = std::clamp(static_cast<int>(g_localPlayers[l]), 0, 3);
-    for (int b = 0; b < kPlayerStateSize; ++b) key = key || g_playerStates[slot][b] != 0;
-  }
+  // A key pressed by a local player (from the exchanged input, so scripted
+  // runs press it too); a key held from before is no press.
+  int locals[2];
+  const int count = split_ ? 2 : 1;
+  for (int l = 0; l < count; ++l) locals[l] = std::clamp(static_cast<int>(g_localPlayers[l]), 0, 3);
+  const bool key = AnyPlayerPressed(locals, count);
   if (split_) {
     switch (introPhase_) {
       case 1:
@@ -717,19 +720,26 @@ void MazeEventScreen::RenderViews() {
   back->Unlock();
 }
 
-void MazeEventScreen::DrawFrame() {
+void MazeEventScreen::DrawFrame() { Draw(false); }
+
+void MazeEventScreen::Draw(bool startup) {
   DDSurface* back = ShellBackSurface();
   if (!back || !hud_) return;
   if (g_mazeRoundState <= 0)
     for (int v = 0; v < views_; ++v) SetupView(v);
-  hud_->NoteExplored();
+  if (!startup) hud_->NoteExplored();
   RenderViews();
   uint8_t* bits = nullptr;
   int pitch = 0;
   if (back->Lock(&bits, &pitch) == 0 && bits) {
     g_mazeFrame = bits;
     g_mazePitch = pitch;
-    if (split_) {
+    if (startup) {
+      hud_->DrawFaces();
+      hud_->DrawBottomBar();
+      hud_->DrawScores();
+      if (split_) hud_->ClearColumn();
+    } else if (split_) {
       if (showPanel_[0]) hud_->DrawAutomap(g_mazeRunners[g_mazeViewPlayer1]);
       if (showPanel_[1] && g_mazeViewPlayer2 < 4) hud_->DrawAutomap(g_mazeRunners[g_mazeViewPlayer2]);
       hud_->DrawHud();
@@ -745,6 +755,7 @@ void MazeEventScreen::DrawFrame() {
     back->Unlock();
   }
   DrawNames();
+  if (startup) return;
   if (!split_) DrawRecordPanel();
   if (transition_ && iconSurface_ && iconFrames_ && introPhase_ < playPhase()) {
     uint8_t* icon = nullptr;

@@ -67,6 +67,7 @@ class MazeEventScreen : public EventScreen {
   void UseRate(uint16_t rate);
   void SetupView(int view);
   void RenderViews();
+  void Draw(bool startup);
   void DrawNames();
   void DrawRecordPanel();
   void StepIntro();

@@ -297,16 +297,27 @@ TEST_F(MazeEventTest, TheSplitScreenPlacesEveryoneOnlyWhenTheRaceEnds) {
 
 // The title stays up while the announcer speaks, counted in frames from his
 // file, on a machine that plays him and on one left without a sound slot
-// alike, in the single view and in the split screen.
+// alike, in the single view and in the split screen; a key only a press
+// ends it sooner, not one held down since before the event began.
 TEST_F(MazeEventTest, TheTitleLastsTheAnnouncersFramesWithOrWithoutItsSound) {
-  for (bool split : {false, true})
-    for (bool silent : {false, true}) {
-      SCOPED_TRACE(std::string(split ? "split screen" : "single view") + (silent ? ", no sound slot" : ""));
+  const struct {
+    bool split, silent, held;
+  } cases[] = {{false, false, false}, {false, true, false}, {true, false, false},
+               {true, true, false},   {false, false, true}, {true, false, true}};
+  for (const auto& c : cases) {
+    const bool split = c.split, silent = c.silent;
+    {
+      SCOPED_TRACE(std::string(split ? "split screen" : "single view") + (silent ? ", no sound slot" : "") +
+                   (c.held ? ", a key held" : ""));
       Seen seen;
       HarnessOptions o = Options(&seen, 3, split);
-      if (split) {
-        o.players[0].human = 1;
-        o.players[1].human = 1;
+      o.players[0].human = 1;
+      if (split) o.players[1].human = 1;
+      if (c.held) {
+        InputScript keys;
+        keys.Keep(0, 200, 0);                // up, player 1
+        if (split) keys.Keep(0, 200, 4, 1);  // fire 1, player 2
+        o.scripts = {keys};
       }
       o.maxFrames = 120;
       o.make = [split, silent]() -> GameScreen* {
@@ -329,6 +340,7 @@ TEST_F(MazeEventTest, TheTitleLastsTheAnnouncersFramesWithOrWithoutItsSound) {
       EXPECT_GE(titleFrames, words);
       EXPECT_LE(titleFrames, words + 3);
     }
+  }
 }
 
 TEST_F(MazeEventTest, WithoutItsDataTheEventEndsWithAMessage) {

@@ -50,8 +50,14 @@ InputScript& InputScript::Press(int frame, int action, int which) {
 
 InputScript& InputScript::Hold(int first, int last, int action, int which) {
   if (action < 0 || action >= kPlayerStateSize) return *this;
-  for (int f = first; f <= last; ++f) actions_[{f, which}][action] |= 0x80;
+  Keep(first, last, action, which);
   return Press(first, action, which);
+}
+
+InputScript& InputScript::Keep(int first, int last, int action, int which) {
+  if (action < 0 || action >= kPlayerStateSize) return *this;
+  for (int f = first; f <= last; ++f) actions_[{f, which}][action] |= 0x80;
+  return *this;
 }
 
 InputScript& InputScript::Key(int frame, char key) {

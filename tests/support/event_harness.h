@@ -52,6 +52,9 @@ class InputScript {
   InputScript& Press(int frame, int action, int which = 0);
   // `action` held from `first` to `last` frame (pressed once in `first`).
   InputScript& Hold(int first, int last, int action, int which = 0);
+  // `action` held from `first` to `last` frame, down since before `first`:
+  // held, never pressed.
+  InputScript& Keep(int first, int last, int action, int which = 0);
   // A key of the wait boxes ('D' drop, 'Q' quit) pressed in `frame`.
   InputScript& Key(int frame, char key);
 
