@@ -515,8 +515,8 @@ void MazeCharacter::Walk() {
     runner_->moveDistance = 0;
     player_->ready = 1;
   }
-  // A family that strikes out of its stride.
-  if (family_->attacksOutOfWalking && in[kKeyUse] && player_->action == 1) {
+  // A family that strikes out of its stride, also in the step it stops.
+  if (family_->attacksOutOfWalking && in[kKeyUse]) {
     if (itemMode_ == 0) {
       StartAttack();
     } else if (itemMode_ == 1 && g_mazeHud && g_mazeHud->weaponUnits[index_] > 0) {
@@ -631,8 +631,11 @@ void MazeCharacter::RunAction() {
       if (frame < last) {
         ++frame;
         if (frame == family_->downSoundAt) PlaySound(ma::kSoundDown);
-        if (frame == last && (g_mazeAudibleMask & (1u << index_))) {
-          if (!MazeSlotPlaying(g_mazeTkoSound)) MazePlaySlot(g_mazePlayerSounds[index_][ma::kSoundKnockOut]);
+        if (frame == last) {
+          // The last knock-out is the one a catch of the key silences,
+          // whether or not this one could be heard here.
+          if ((g_mazeAudibleMask & (1u << index_)) && !MazeSlotPlaying(g_mazeTkoSound))
+            MazePlaySlot(g_mazePlayerSounds[index_][ma::kSoundKnockOut]);
           g_mazeTkoSound = g_mazePlayerSounds[index_][ma::kSoundKnockOut];
         }
         runner_->pose = player_->poses[kDownPoseSlot + frame];
@@ -679,15 +682,17 @@ void MazeCharacter::RunAction() {
 // Attacks and shots
 
 void MazeCharacter::HitProbe(int attack) {
+  // A short step forward finds what the blow lands on; the blow lands with
+  // the attacker at the end of that step (a monster's burst shows there),
+  // and then he is back where he stood.
   const int32_t x = runner_->x, y = runner_->y;
   runner_->moveDistance = 6;
-  const uint32_t r = Move();
+  const uint32_t target = Move() & 0xFFFF;
+  if (target < 4 || (target >= uint32_t(kMazeFirstMonster) && target <= uint32_t(kMazeLastMonster)))
+    Hit(int(target), attack);
   runner_->x = x;
   runner_->y = y;
   runner_->moveDistance = 0;
-  const uint32_t target = r & 0xFFFF;
-  if (target < 4 || (target >= uint32_t(kMazeFirstMonster) && target <= uint32_t(kMazeLastMonster)))
-    Hit(int(target), attack);
 }
 
 void MazeCharacter::LaunchShot() {

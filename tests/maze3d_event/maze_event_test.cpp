@@ -362,44 +362,90 @@ TEST_F(MazeEventTest, WithoutItsDataTheEventEndsWithAMessage) {
 
 namespace {
 
+// One character of the generated data alone in an open maze, in player
+// slot 0 with a person at the keys, its motion set for 16 frames a second,
+// in play.
+class LoneCharacter {
+ public:
+  explicit LoneCharacter(int character) {
+    setenv("KELVANTHROP_DATA_ROOT", kGameData.c_str(), 1);
+    ResetConfigurationDefaults();
+    MazeResetWorld();
+    g_mazeHud = &hud_;
+    g_players[0] = ComputerFixtures()[0];
+    g_players[0].character = character;
+    g_players[0].human = 1;
+    ch_.reset(MakeMazeCharacter(character, 0));
+    if (ch_) ch_->SetFrameRate(16);
+    g_mazeRoundState = 0;
+    g_mazeRunners[0].x = g_mazeRunners[0].y = 2000;
+    std::memset(g_playerStates[0], 0, sizeof g_playerStates[0]);
+  }
+  ~LoneCharacter() {
+    ch_.reset();
+    g_mazeHud = nullptr;
+    MazeResetWorld();
+    unsetenv("KELVANTHROP_DATA_ROOT");
+  }
+  bool loaded() const { return ch_ && ch_->loaded(); }
+  // One update with these input bytes on (all others off).
+  void Update(std::initializer_list<int> bytes) {
+    std::memset(g_playerStates[0], 0, sizeof g_playerStates[0]);
+    for (int b : bytes) g_playerStates[0][b] = 1;
+    ch_->Update();
+  }
+
+ private:
+  MazeHud hud_;
+  std::unique_ptr<MazeCharacter> ch_;
+};
+
 // Getting up: RIZAZ steps two frames at a time and shows his odd poses 1,
 // 3, 5, 7, four updates before he stands; ZARU shows every pose, seven.
 TEST(MazeCharacterGettingUp, RizazShowsHisOddPosesAndZaruEveryOne) {
-  setenv("KELVANTHROP_DATA_ROOT", kGameData.c_str(), 1);
-  ResetConfigurationDefaults();
   struct Case { int character; std::vector<int> poses; };
   const Case cases[] = {{0, {1, 3, 5, 7}}, {2, {1, 2, 3, 4, 5, 6, 7}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.character);
-    MazeResetWorld();
-    MazeHud hud;
-    g_mazeHud = &hud;
-    g_players[0] = ComputerFixtures()[0];
-    g_players[0].character = c.character;
-    g_players[0].human = 1;
-    std::unique_ptr<MazeCharacter> ch(MakeMazeCharacter(c.character, 0));
-    ASSERT_TRUE(ch && ch->loaded());
-    ch->SetFrameRate(16);
-    g_mazeRoundState = 0;
-    std::memset(g_playerStates[0], 0, sizeof g_playerStates[0]);
+    LoneCharacter lone(c.character);
+    ASSERT_TRUE(lone.loaded());
     MazePlayerRecord& p = g_mazePlayers[0];
     p.ready = 0;
     p.action = 7;
     p.frame = 0;
     std::vector<int> shown;
     for (int update = 0; update < 12 && p.action == 7; ++update) {
-      ch->Update();
+      lone.Update({});
       if (p.action != 7) break;
       for (int k = 0; k < 12; ++k)
         if (g_mazeRunners[0].pose == p.poses[kGetUpPoseSlot + k]) shown.push_back(k);
     }
     EXPECT_EQ(shown, c.poses);
     EXPECT_EQ(p.action, 0) << "he stands";
-    ch.reset();
-    g_mazeHud = nullptr;
-    MazeResetWorld();
   }
-  unsetenv("KELVANTHROP_DATA_ROOT");
+}
+
+// RAREZ VUDA strikes out of his stride: the use key in any step of his walk
+// starts the blow at once, also in the step in which he lets go of forward
+// and stops. The others strike only once the step is over.
+TEST(MazeCharacterStride, RarezVudaStrikesOutOfHisWalkEvenAsHeStops) {
+  const struct {
+    int character;
+    bool keepWalking;
+    int action;  // after the step with the use key
+  } cases[] = {{1, true, 2}, {1, false, 2}, {2, true, 1}, {2, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.character) + (c.keepWalking ? " walking on" : " stopping"));
+    LoneCharacter lone(c.character);
+    ASSERT_TRUE(lone.loaded());
+    lone.Update({3, 6});  // forward, fists chosen
+    ASSERT_EQ(g_mazePlayers[0].action, 1);
+    ASSERT_EQ(g_mazePlayers[0].ready, 0u);
+    if (c.keepWalking) lone.Update({3, 4});
+    else lone.Update({4});
+    EXPECT_EQ(g_mazePlayers[0].action, c.action);
+    if (c.action == 2) EXPECT_EQ(g_mazeRunners[0].pose, g_mazePlayers[0].poses[kAttack1PoseSlot]);
+  }
 }
 
 TEST(MazeRegistration, EventSevenInEveryPlayMode) {
