@@ -60,7 +60,12 @@ const char* const kEventHelp[10] = {
     "3D MAZE\n\nCatch the key man and carry his key to the exit door. Walk with {UP} and "
     "{DOWN}, turn with {LEFT} and {RIGHT}. {ACTION 1} throws your weapon; {ACTION 2} steps to "
     "the power pill and the fists, and back to the weapon (shown in your panel), which "
-    "{ACTION 1} then uses.\n",
+    "{ACTION 1} then uses.\n"
+    "\n"
+    "The camera: F1 held with 1 or 2 turns it round you, with 3 or 4 brings it nearer or takes "
+    "it further; F2 held with 1 or 2 raises or lowers it, with 3 or 4 tilts the view down or "
+    "up. F3 shows another player's view, F4 shows or hides the map. Two on one keyboard: F5 to "
+    "F8 with 7, 8, 9 and 0 do the same for the right view.\n",
     "PLATFORM KICKBOXING\n\nMove with {DIRECTIONS}. {ACTION 1} punches; kept down, it goes on to "
     "kick and then to the special attack. {ACTION 2} steps from the fists to the weapon and "
     "the power pill (shown in your panel), which {ACTION 1} then throws or "
