@@ -428,6 +428,9 @@ int MazeEventScreen::EventFrame() {
     StepIntro();
   } else {
     ++g_mazeFrameCount;
+    // A face under a power pill steps through its animation every frame,
+    // from the frame the pill was taken (its first picture shows then).
+    if (hud_) hud_->AnimateFaces();
     if (g_mazeFloorPending) {
       const bool flat = g_mazeFloor == 1;
       for (MazeRunnerRecord& r : g_mazeRunners)
@@ -569,7 +572,6 @@ bool MazeEventScreen::StepPlay() {
       view.shotStep = shotStep_;
       MazeAnimateObjects(view);
       MazeAnimateKeyMan();
-      if (hud_) hud_->AnimateFaces();
       if (zones_) zones_->ActivatePlayerZones();
       break;
     }
