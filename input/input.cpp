@@ -289,6 +289,11 @@ void ResetInput() {
   if (g_inputMap) g_inputMap->Reset();
 }
 
+void ResetPlayerInput() {
+  if (g_player1Map) g_player1Map->Reset();
+  if (g_player2Map) g_player2Map->Reset();
+}
+
 void SetJoysticksEnabled(int flag) {
   FlushInput(flag);
   if (g_joystick1) g_joystick1->SetEnabled(flag != 0);

@@ -182,6 +182,10 @@ bool IsAnyActionActive(int which);
 void PollInput();
 // The shared map forgets its presses (see InputActionMap::Reset).
 void ResetInput();
+// The two players' maps forget theirs. The menus poll them every frame but
+// never take their presses, so without this an athlete chosen with the first
+// action key reached an event's first frame as a fresh press.
+void ResetPlayerInput();
 // Flushes the keyboard input (FlushInput with the same flag) and lets both
 // joysticks reach the maps (1) or not (0).
 void SetJoysticksEnabled(int flag);

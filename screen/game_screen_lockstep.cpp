@@ -47,6 +47,9 @@ class ScreenLockStepUi : public LockStepUi {
   }
   void FinishWait() override {
     ResetInput();
+    // What the players pressed in the screens before (a name typed, an
+    // athlete chosen) is not this event's: its first input is read next.
+    ResetPlayerInput();
     SetJoysticksEnabled(1);
   }
   void AddMessage(const std::string& text) override { screen_->AddMessage(text.c_str()); }

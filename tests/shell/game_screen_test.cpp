@@ -255,6 +255,39 @@ TEST_F(ScreenTest, EventScreenClearsEveryInputByte) {
   g_shellState = savedState;
 }
 
+// A key pressed in the screens before an event (the athlete chosen with the
+// first action key) is no press of the event's first frame; one pressed in
+// the event is.
+TEST_F(ScreenTest, PressesOfTheScreensBeforeStayOutOfTheEvent) {
+  const int savedState = g_shellState;
+  const int32_t savedMode = g_playMode;
+  const int32_t savedLocal = g_localPlayers[0];
+  g_shellState = kShellEvent;
+  g_playMode = 0;
+  g_localPlayers[0] = 0;
+  CreateInputMaps();
+  auto tap = [](int vk) {
+    KeyboardKeyDown(vk, false);
+    KeyboardKeyUp(vk);
+  };
+  tap(kVkControl);
+  PollInput();  // a frame of the new-game screen
+  {
+    PlainScreen event(1);
+    ASSERT_EQ(event.WaitForPlayers(), 0);
+    ASSERT_EQ(event.ExchangeInput(), 0);
+    EXPECT_EQ(g_playerStates[0][kActionFire1], 0) << "the menu's press reached the event";
+    tap(kVkControl);
+    event.ReadLocalInput();
+    ASSERT_EQ(event.ExchangeInput(), 0);
+    EXPECT_EQ(g_playerStates[0][kActionFire1], 1);
+  }
+  DestroyInputMaps();
+  g_shellState = savedState;
+  g_playMode = savedMode;
+  g_localPlayers[0] = savedLocal;
+}
+
 TEST_F(ScreenTest, NetworkScreensShareTheSeed) {
   int32_t savedMode = g_playMode;
   int32_t savedSeed = g_localPlayers[2];
