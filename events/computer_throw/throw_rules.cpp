@@ -70,9 +70,11 @@ double HumanRateScale(int frames, uint32_t elapsedMs) {
 ReleaseResult ComputeRelease(const ReleaseInput& in) {
   ReleaseResult r;
   int index = in.angleIndex < 0 ? 10 : in.angleIndex;
-  double power = (static_cast<double>(in.strength) + 200.0) * in.power * 0.01;
-  if (in.human) power *= HumanRateScale(in.frames, in.elapsedMs);
+  // The contestant's power is a whole number: the strength's share is cut
+  // to one before a person's rate scales it, and that is cut again.
+  const double power = (static_cast<double>(in.strength) + 200.0) * in.power * 0.01;
   int p = static_cast<int>(std::clamp(power, 0.0, static_cast<double>(kMaxReleasePower)));
+  if (in.human) p = static_cast<int>(p * HumanRateScale(in.frames, in.elapsedMs));
   static constexpr int kLeastPower[4] = {100, 40, 40, 55};
   r.kind = KindOfAngleIndex(index);
   if (r.kind == 0) index = 1;

@@ -81,6 +81,9 @@ TEST(ThrowRules, ReleasePhysics) {
       {{-1, 50, 40, false, 0, 0, 37}, 3, 10, 120, 120.0, 0.0, 24.7943, 0.0, 4.13239},
       // A person at 15 frames a second throws with 15/16 of the power.
       {{5, 40, 50, true, 15, 1000, 37}, 1, 5, 93, 59.7792, 71.2421, 12.7902, 303.7342, 0.35164},
+      // The power is a whole number before it is scaled: 220 x 24 x 0.01 =
+      // 52.8 makes 52, and 15/16 of 52 is 48 (of 52.8 it would be 49).
+      {{5, 24, 20, true, 15, 1000, 37}, 1, 5, 48, 30.8538, 36.7701, 7.3272, 89.8078, 0.48911},
       // Let go within the first second, or on a clock that stood still: the
       // rate is capped at the game's own, nothing is divided by zero.
       {{5, 40, 50, true, 3, 0, 37}, 1, 5, 100, 64.2788, 76.6044, 13.6705, 349.0730, 0.33418},
