@@ -205,6 +205,14 @@ TEST_F(TextFit, NamesOfTenCharactersInTheirSlots) {
   ExpectFits(Placement{fonts_.screen.get(), TextBox{0, 0, throwassets::kJudgeBoardW - 4, throwassets::kJudgeBoardH - 2},
                        kFontAlignCentre},
              "99.99 m", "the judge's board");
+  // ... at the font's own size: drawn smaller, a digit loses rows and
+  // columns (a 9 reads as a 5 or a 6).
+  {
+    const TextLayout board = FitText(fonts_.screen.get(), "99.99 m", throwassets::kJudgeBoardW - 4,
+                                     throwassets::kJudgeBoardH - 2, false);
+    EXPECT_EQ(board.scale, 1.0f) << "the judge's board is " << throwassets::kJudgeBoardW - 4
+                                 << " wide inside; the text takes " << FontMeasure(fonts_.screen.get())("99.99 m");
+  }
   // The labels of the shop's bars.
   const unsigned kShopLabels[4] = {1000, 10106, 10107, 1039};
   for (int k = 0; k < 4; ++k)
