@@ -30,19 +30,51 @@ int ScreenX(ThrowActor** table, int worldX, int parallax) {
   return static_cast<int>(worldX - camera * parallax / 100);
 }
 
+// Where the scenery that stands in the world is on the picture for the
+// present camera; its animation is left as it is. Placing an actor puts it
+// here too, so that the picture faded in at a turn's start is the picture
+// play goes on with (from its home column it jumped at the first frame).
+void FollowCamera(ThrowActor* a, ThrowActor** table) {
+  switch (a->mode) {
+    case kPlaceBackdrop:
+      a->x = 0;
+      a->y = 0;
+      break;
+    case kPlaceGround: {
+      const int camera = ThrowCameraX(table);
+      a->x = -(((camera % kGroundStripW) + kGroundStripW) % kGroundStripW);
+      a->y = kGroundY;
+      break;
+    }
+    case kPlaceWorldProp:
+    case kPlaceSign:
+      a->x = ScreenX(table, a->var[kSvHomeX], a->var[kSvParallax]);
+      a->y = a->var[kSvHomeY];
+      break;
+    case kPlaceDrum:
+      a->x = ScreenX(table, a->var[kSvHomeX] + a->var[kSvSpeed], 100);
+      a->y = a->var[kSvHomeY];
+      break;
+    case kPlaceCloud: {
+      const int drift = a->var[kSvTick] / 8;
+      const int span = 640 + kCloudW;
+      const int sx = ScreenX(table, a->var[kSvHomeX] - drift, a->var[kSvParallax]);
+      a->x = ((sx + kCloudW) % span + span) % span - kCloudW;
+      a->y = a->var[kSvHomeY];
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 // Props, signs and the backdrop: stand at a world position.
 class PropActor : public ThrowActor {
  public:
   using ThrowActor::ThrowActor;
   void Update(ThrowActor** table) override {
     Tick(this);
-    if (mode == kPlaceBackdrop) {
-      x = 0;
-      y = 0;
-      return;
-    }
-    x = ScreenX(table, var[kSvHomeX], var[kSvParallax]);
-    y = var[kSvHomeY];
+    FollowCamera(this, table);
   }
   void Draw() override {
     // Nothing to draw far off the picture (the field is long).
@@ -55,11 +87,7 @@ class PropActor : public ThrowActor {
 class GroundActor : public ThrowActor {
  public:
   using ThrowActor::ThrowActor;
-  void Update(ThrowActor** table) override {
-    int camera = ThrowCameraX(table);
-    x = -(((camera % kGroundStripW) + kGroundStripW) % kGroundStripW);
-    y = kGroundY;
-  }
+  void Update(ThrowActor** table) override { FollowCamera(this, table); }
   void Draw() override {
     if (state == kStGone || !sprite || !g_backDDSurface) return;
     sprite->DrawFrame(frame, g_backDDSurface, x, y);
@@ -91,11 +119,7 @@ class CloudActor : public ThrowActor {
   using ThrowActor::ThrowActor;
   void Update(ThrowActor** table) override {
     ++var[kSvTick];
-    int drift = var[kSvTick] / 8;
-    int span = 640 + kCloudW;
-    int sx = ScreenX(table, var[kSvHomeX] - drift, var[kSvParallax]);
-    x = ((sx + kCloudW) % span + span) % span - kCloudW;
-    y = var[kSvHomeY];
+    FollowCamera(this, table);
   }
 };
 
@@ -119,8 +143,7 @@ class DrumActor : public ThrowActor {
  public:
   using ThrowActor::ThrowActor;
   void Update(ThrowActor** table) override {
-    x = ScreenX(table, var[kSvHomeX] + var[kSvSpeed], 100);
-    y = var[kSvHomeY];
+    FollowCamera(this, table);
     ThrowActor* computer = table ? table[kKindComputer] : nullptr;
     if (state == 0 && computer && (computer->state == kStLanding || computer->state == kStLanded)) {
       int cx = computer->x + kComputerW / 2;
@@ -273,4 +296,5 @@ void PlaceScenery(ThrowActor* a) {
     default:
       break;
   }
+  FollowCamera(a, g_throwActors);
 }

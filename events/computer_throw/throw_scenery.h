@@ -63,5 +63,6 @@ int ThrowCameraX(ThrowActor** table);
 ThrowActor* NewSceneryActor(int kind, int placement, Sprite* sprite, int homeX, int homeY,
                             int firstFrame = 1, int frames = 1, int frameEvery = 1,
                             int parallax = 100);
-// Puts a scenery actor at its start (PlaceActor for placement codes).
+// Puts a scenery actor at its start (PlaceActor for placement codes), on
+// the picture where the present camera shows it.
 void PlaceScenery(ThrowActor* actor);

@@ -1,6 +1,7 @@
 // The rules of COMPUTER THROW as tables: the distance text, the spoken
 // announcement, the release and the flight, the foul line, the places, and
-// the contestants' own behaviour (aim, idle spins, the six characters).
+// the contestants' own behaviour (aim, idle spins, the six characters) and
+// where the scenery is placed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "events/computer_throw/computer_throw_data.h"
 #include "events/computer_throw/throw_actor.h"
 #include "events/computer_throw/throw_rules.h"
+#include "events/computer_throw/throw_scenery.h"
 #include "tests/computer_throw/throw_sim.h"
 
 using namespace throwrules;
@@ -337,6 +339,41 @@ TEST(ThrowContestant, SixCharactersThrowDifferently) {
             *std::max_element(distances[stud].begin(), distances[stud].end()));
   // Every row of a character is a real choice: not all rows throw alike.
   for (auto& [c, d] : distances) EXPECT_GT(std::set<int>(d.begin(), d.end()).size(), 10u) << c;
+}
+
+}  // namespace
+
+namespace {
+
+// The scenery is placed where the next frame keeps it: the picture faded in
+// at the start of a turn is the one play goes on with, wherever the camera
+// stands (before, the props stood at their home columns until the first
+// frame and then jumped by the camera's offset).
+TEST(ThrowScenery, PlacedWhereTheFirstFrameKeepsIt) {
+  struct Case {
+    int placement, homeX, homeY, parallax;
+  } cases[] = {
+      {kPlaceWorldProp, 700, 130, 100}, {kPlaceSign, kThrowLine + 1000, 238, 100},
+      {kPlaceDrum, kThrowLine + 1150, 228, 100}, {kPlaceGround, 0, kGroundY, 100},
+      {kPlaceCloud, 300, 45, 15},       {kPlaceBackdrop, 0, 0, 100},
+  };
+  for (auto*& a : g_throwActors) a = nullptr;
+  ThrowActor contestant(0);
+  g_throwActors[0] = &contestant;
+  g_throwInPlay = 0;
+  for (int runUp : {0, 1500}) {
+    contestant.var[kVarRunUp] = runUp;
+    for (const Case& c : cases) {
+      ThrowActor* a = NewSceneryActor(kKindSceneryFirst, c.placement, nullptr, c.homeX, c.homeY, 1, 1, 1, c.parallax);
+      ASSERT_NE(a, nullptr);
+      const int x = a->x, y = a->y;
+      a->Update(g_throwActors);
+      EXPECT_EQ(a->x, x) << "placement " << c.placement << " run-up " << runUp;
+      EXPECT_EQ(a->y, y) << "placement " << c.placement << " run-up " << runUp;
+      delete a;
+    }
+  }
+  g_throwActors[0] = nullptr;
 }
 
 }  // namespace
