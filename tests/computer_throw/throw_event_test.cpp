@@ -356,8 +356,9 @@ TEST_F(ThrowEventTest, MissingSoundsDoNotStall) {
 }
 
 TEST_F(ThrowEventTest, LowMemoryLeavesOutTheClosingCalls) {
-  // With little memory the three closing comments are not loaded, nothing
-  // waits for them, and the title card has one picture.
+  // With little memory the three closing comments are not loaded (the turn
+  // still lasts their frames, as on a machine that plays them), and the
+  // title card has one picture.
   OverrideLowMemory(1);
   Seen seen;
   HarnessRun run = RunEventHarness(Options(ComputerFixtures(), &seen));
