@@ -103,8 +103,8 @@ class GullActor : public ThrowActor {
   void Update(ThrowActor** table) override {
     Tick(this);
     int camera = ThrowCameraX(table);
-    int moved = camera - var[kSvTick + 1];
-    var[kSvTick + 1] = camera;
+    int moved = camera - var[kSvLastCamera];
+    var[kSvLastCamera] = camera;
     x -= std::max(1, var[kSvSpeed]) + moved / 2;
     if (x < -kGullW - 20) x = 640 + (var[kSvHomeX] % 200);
     if (x > 900) x = -kGullW;
@@ -274,12 +274,13 @@ void PlaceScenery(ThrowActor* a) {
   a->state = 0;
   a->frame = std::max(1, a->var[kSvFirstFrame]);
   a->var[kSvTick] = 0;
-  a->var[kSvTick + 1] = 0;
   a->x = homeX;
   a->y = homeY;
   switch (a->mode) {
     case kPlaceSky:
       a->var[kSvSpeed] = 2 + (homeX / 97) % 3;
+      // The world has moved by nothing yet.
+      a->var[kSvLastCamera] = ThrowCameraX(g_throwActors);
       break;
     case kPlaceJudge:
       a->x = kJudgeAwayX;

@@ -32,6 +32,7 @@ enum SceneVar : int {
   kSvHomeX = 1,        // world position (props) or start column
   kSvHomeY = 3,
   kSvParallax = 5,     // percent of the world's movement it follows
+  kSvLastCamera = 23,  // the camera of the frame before (gulls)
   kSvFirstFrame = 25,  // its animation
   kSvFrames = 26,
   kSvFrameEvery = 27,  // frames of the game per picture frame

@@ -348,7 +348,8 @@ namespace {
 // The scenery is placed where the next frame keeps it: the picture faded in
 // at the start of a turn is the one play goes on with, wherever the camera
 // stands (before, the props stood at their home columns until the first
-// frame and then jumped by the camera's offset).
+// frame and then jumped by the camera's offset, and a gull took the camera
+// for its speed).
 TEST(ThrowScenery, PlacedWhereTheFirstFrameKeepsIt) {
   struct Case {
     int placement, homeX, homeY, parallax;
@@ -372,6 +373,18 @@ TEST(ThrowScenery, PlacedWhereTheFirstFrameKeepsIt) {
       EXPECT_EQ(a->y, y) << "placement " << c.placement << " run-up " << runUp;
       delete a;
     }
+    // A gull flies on at its own speed from where it was placed, and the
+    // world moving under it carries it half as far.
+    ThrowActor* gull = NewSceneryActor(kKindGull1, kPlaceSky, nullptr, 520, 40, 1, 8, 2);
+    ASSERT_NE(gull, nullptr);
+    const int speed = gull->var[kSvSpeed];
+    const int x = gull->x;
+    gull->Update(g_throwActors);
+    EXPECT_EQ(gull->x, x - speed) << "run-up " << runUp;
+    contestant.var[kVarRunUp] += 100;
+    gull->Update(g_throwActors);
+    EXPECT_EQ(gull->x, x - 2 * speed - 50) << "run-up " << runUp;
+    delete gull;
   }
   g_throwActors[0] = nullptr;
 }
