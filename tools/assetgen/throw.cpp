@@ -511,9 +511,11 @@ void GenerateThrow(Output& out) {
       FillStroke(cr, {40, 60, 130}, 3);
       Text(cr, "COMPUTER", kIconW / 2.0, 50, 34, {250, 200, 40}, 1, true);
       Text(cr, "THROW", kIconW / 2.0, 92, 34, {250, 200, 40}, 1, true);
+      // Two computers tumble beside the shorter second line, clear of the
+      // words (beside the first they covered its first and last letters).
       double k = (f % kIconFrames) / double(kIconFrames);
-      DrawComputer(cr, 40, 64 - 20 * std::sin(k * M_PI), 36, k * 2 * M_PI, 0);
-      DrawComputer(cr, kIconW - 40, 64 - 20 * std::cos(k * M_PI), 36, -k * 2 * M_PI, 0);
+      DrawComputer(cr, 32, 86 - 8 * std::sin(k * M_PI), 36, k * 2 * M_PI, 0);
+      DrawComputer(cr, kIconW - 32, 86 - 8 * std::cos(k * M_PI), 36, -k * 2 * M_PI, 0);
     }
   }
 
