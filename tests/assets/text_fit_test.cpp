@@ -279,7 +279,8 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
       {1, {"Tap Shift again and again to spin up", "hold Ctrl to aim and let go to throw"}},
       {2, {"Ctrl with Up or Down and a side punches or kicks", "Shift steps from the fists to the weapon",
            "Ctrl with Up or a side then throws the weapon"}},
-      {3, {"You start with the punch", "Shift steps to the weapon, the power pill and the push",
+      {3, {"Ctrl uses what your panel shows: it punches, throws your weapon the way you face, takes a power pill",
+           "You start with the punch", "Shift steps to the weapon, the power pill and the push",
            "push it up the course with Ctrl"}},
       {4, {"Tap Shift again and again to run up, and on in the air to fly further",
            "Hold Ctrl to show the power meter and let go to take off"}},
@@ -300,7 +301,8 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
     const std::string page = ExpandControlNames(text);
     for (const char* phrase : c.says) EXPECT_NE(page.find(phrase), std::string::npos) << c.event << ": " << page;
     for (const char* wrong : {"kick with Shift", "Push your hippo along the course with Ctrl", "Ctrl speeds up",
-                              "Shift fires", "Ctrl fires", "catch them with Ctrl", "pressed again at once"})
+                              "Shift fires", "Ctrl fires", "catch them with Ctrl", "pressed again at once",
+                              "Mind the cars"})
       EXPECT_EQ(page.find(wrong), std::string::npos) << c.event << ": " << page;
   }
 }

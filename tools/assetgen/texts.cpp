@@ -37,11 +37,12 @@ const char* const kEventHelp[10] = {
     "{ACTION 2} steps from the fists to the weapon and the power pill (shown in your panel); "
     "{ACTION 1} with {UP} or a side then throws the weapon, or takes a pill. On the roof wait "
     "for the helicopter's ladder. Fastest off the roof wins.\n",
-    "HIPPO RUN\n\nWalk with {DIRECTIONS}. You start with the punch: while you stand, "
-    "{ACTION 2} steps to the weapon, the power pill and the push, and back to the punch (the "
-    "one shown in your panel). With the push chosen, walk up behind your hippo and push it up "
-    "the course with {ACTION 1}. Mind the cars. Watch the map to see where the others are. "
-    "Fastest time wins.\n",
+    "HIPPO RUN\n\nWalk with {DIRECTIONS}. {ACTION 1} uses what your panel shows: it punches, "
+    "throws your weapon the way you face, takes a power pill or pushes. You start with the "
+    "punch: while you stand or walk, {ACTION 2} steps to the weapon, the power pill and the "
+    "push, and back to the punch (the weapon only while you have some). With the push chosen, "
+    "walk up behind your hippo and push it up the course with {ACTION 1}; each push costs a "
+    "little energy. Watch the map to see where the others are. Fastest time wins.\n",
     "NICE DOGGIE JUMP\n\nTap {ACTION 2} again and again to run up, and on in the air to fly "
     "further. Hold {ACTION 1} to show the power meter and let go to take off: hop, step and "
     "jump, each over its own pit of dogs. Land in the pit for distance: a fall over the dogs or "
