@@ -280,10 +280,10 @@ HippoRunEvent::HippoRunEvent() : EventScreen(kFrame) {
   if (back) {
     back->FillRect(0, 0, 640, 480, 0);
     if (g_playMode == 1) {
-      DrawView(-1, 0, 320);
-      DrawView(-2, 320, 320);
+      DrawView(-1 - LocalPlayer(0), 0, 320);
+      DrawView(-1 - LocalPlayer(1), 320, 320);
     } else {
-      DrawView(-1 - std::clamp(static_cast<int>(g_localPlayers[0]), 0, 3), 0, 640);
+      DrawView(-1 - LocalPlayer(0), 0, 640);
     }
     back->SetClipper(nullptr);
     if (status_ && status_->HasSurface()) back->Blt(0, kViewH, 640, 80, status_, 0, 0);
@@ -535,12 +535,14 @@ void HippoRunEvent::DrawViews() {
   DDSurface* back = ShellBackSurface();
   if (!back) return;
   if (g_playMode == 1) {
-    DrawView(0, 0, 320);
-    DrawView(1, 320, 320);
+    // Each half follows its own person's runner (a saved game may seat the
+    // two anywhere among the four).
+    DrawView(LocalPlayer(0), 0, 320);
+    DrawView(LocalPlayer(1), 320, 320);
     if (clipper_) clipper_->SetClipRect(ClipRect{0, 0, 640, 480});
     back->FillRect(318, 0, 4, kViewH, 0);
   } else {
-    DrawView(std::clamp(static_cast<int>(g_localPlayers[0]), 0, 3), 0, 640);
+    DrawView(LocalPlayer(0), 0, 640);
   }
   if (titleRedrawn_) DrawTitle();
   back->SetClipper(nullptr);

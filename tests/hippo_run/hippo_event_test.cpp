@@ -237,6 +237,36 @@ TEST_F(HippoEventTest, TwoPlayersOnOneMachineGetASplitView) {
   ExpectRecords(run.machines[0].players, seen.finish);
 }
 
+TEST_F(HippoEventTest, EachHalfOfASplitViewFollowsItsOwnPersonsRunner) {
+  // A saved game may seat the second person in slot 2: the right half then
+  // shows his runner, not the computer's in slot 1.
+  auto players = Trained(ComputerFixtures());
+  players[0].human = 1;
+  players[2].human = 1;
+  Seen seen;
+  HarnessOptions o = Options(players, &seen);
+  o.playMode = 1;
+  o.maxFrames = 200;
+  o.make = [] {
+    g_localPlayers[1] = 2;
+    return static_cast<GameScreen*>(new HippoRunEvent());
+  };
+  Pixel left{-1, -1}, right{-1, -1};
+  int followed[2] = {-1, -1}, computer = -1;
+  o.onFrame = [&](int, int, GameScreen* s) {
+    left = static_cast<HippoRunEvent*>(s)->GetCamera(0);
+    right = static_cast<HippoRunEvent*>(s)->GetCamera(1);
+    followed[0] = g_hippoActors[0]->pictureX;
+    followed[1] = g_hippoActors[2]->pictureX;
+    computer = g_hippoActors[1]->pictureX;
+  };
+  RunEventHarness(o);
+  ASSERT_GE(right.x, 0);
+  EXPECT_NE(followed[1], computer);
+  EXPECT_EQ(left.x, std::clamp(followed[0] - 160, 0, hippoassets::kCourseW - 320));
+  EXPECT_EQ(right.x, std::clamp(followed[1] - 160, 0, hippoassets::kCourseW - 320));
+}
+
 TEST_F(HippoEventTest, FourMachinesInLockStep) {
   auto players = Trained(ComputerFixtures());
   players[0].human = 1;
