@@ -183,7 +183,12 @@ inline constexpr Offset kWeaponStart[6][8] = {
 // The hippo: 1..7 walking, 8..11 hit, 12..15 knocked out and getting up,
 // 16..20 idle; then the same 20 again for each further player: frames
 // 20p + 1 .. 20p + 20 carry player p's number and colour on the cloth.
-inline constexpr int kHippoW = 100, kHippoH = 110, kHippoLookFrames = 20, kHippoLooks = 4;
+// Runner and hippo meet where their boxes round the frames' centres do, so
+// the widths decide it: a computer runner lines up behind his hippo anywhere
+// from its x to 40 beyond and then walks up to it, which reaches the hippo
+// only while the hippo's frame is wider than the runner's (by more than 2);
+// the hippo stands on its hotspot and the rest of the frame stays clear.
+inline constexpr int kHippoW = 120, kHippoH = 110, kHippoLookFrames = 20, kHippoLooks = 4;
 inline constexpr int kHippoFrames = kHippoLookFrames * kHippoLooks;
 inline constexpr int kHippoHotspotX = 50, kHippoHotspotY = 100;
 // Explosion puffs, four looks.

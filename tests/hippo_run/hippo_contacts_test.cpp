@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "base/player_records.h"
 #include "events/hippo_run/hippo_actor.h"
@@ -385,6 +386,32 @@ TEST_F(HippoTable, TwoComputerRunnersWhoMeetFightItOut) {
   ASSERT_TRUE(knockedOut);
   HippoResolveContacts(g_hippoActors, kHippoSlots, 0);
   EXPECT_EQ(b->contact, 0) << "a runner lying there blocks nobody";
+}
+
+TEST_F(HippoTable, AComputerLinedUpBehindHisHippoReachesItAndPushes) {
+  // Lined up behind his hippo (anywhere from its x to 40 beyond), a computer
+  // runner walks up the course until he touches it and shoves. The frames'
+  // sizes decide where runner and hippo meet: a runner who could line up
+  // where he never touches it would walk past to the end of the course and
+  // stand there for the rest of the race.
+  for (int offset : {0, 10, 20, 30, 34, 37, 40}) {
+    SCOPED_TRACE("offset " + std::to_string(offset));
+    TearDown();
+    SetUp();
+    g_players[0].human = 0;
+    HippoActor* h = HippoAt(0, 200, 1000, 9);
+    HippoActor* r = Runner(0, 200 + offset, 800, 1, 3);
+    r->controller = kControlComputer;
+    r->computerState = 5;
+    r->pushStep = 2;
+    for (int f = 0; f < 200 && h->worldY == 1000; ++f) {
+      HippoResolveContacts(g_hippoActors, kHippoSlots, 0);
+      r->Update(g_hippoActors);
+      h->Update(g_hippoActors);
+      ASSERT_LT(r->worldY, h->worldY) << "he walked past his hippo";
+    }
+    EXPECT_GT(h->worldY, 1000) << "the hippo was never shoved";
+  }
 }
 
 }  // namespace
