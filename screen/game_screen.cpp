@@ -91,7 +91,12 @@ int GameScreen::Run() {
   int r = 0;
   if (menuOpen_) {
     r = optionsMenu_->Run();
-    if (r == 1 || r == -1) menuOpen_ = 0;
+    if (r == 1 || r == -1) {
+      menuOpen_ = 0;
+      // The keys that worked the overlay (arrows, Enter, the fire key) were
+      // gathered by the players' maps too: they are not moves in the game.
+      ShellResetPlayerInput();
+    }
     if (r == -1) ShellCloseSession();
   }
   return r;

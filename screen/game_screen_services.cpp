@@ -121,6 +121,7 @@ void ReleasePalette(DDPalette* palette) {
 void ShellPollInput() { PollInput(); }
 bool ShellMenuKeyPressed() { return IsFire3Active(0) || IsEscapeActive(0); }
 void ShellResetInput() { ResetInput(); }
+void ShellResetPlayerInput() { ResetPlayerInput(); }
 
 void ShellBindPlayerKeys() {
   if (g_player1Map) BindPlayerDefaultKeys(g_player1Map, 0);

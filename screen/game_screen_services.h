@@ -48,6 +48,7 @@ void ReleasePalette(DDPalette* palette);
 void ShellPollInput();
 bool ShellMenuKeyPressed();  // fire 3 or Escape, as an edge
 void ShellResetInput();
+void ShellResetPlayerInput();  // the players' maps forget their presses
 void ShellBindPlayerKeys();  // the two players' default keys for a new game
 void ShellResumeInput();     // joysticks enabled and polling
 void ShellSuspendInput();

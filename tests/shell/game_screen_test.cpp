@@ -438,6 +438,13 @@ TEST_F(ScreenDrawTest, OptionsMenuThroughRun) {
   EXPECT_EQ(press(kVkEscape), 1);
   EXPECT_FALSE(s.IsMenuOpen());
   EXPECT_EQ(s.Run(), 0);
+  // The keys that worked the overlay are no moves in the game once it closes.
+  EXPECT_EQ(press(kVkEscape), 2);
+  EXPECT_EQ(press(kVkDown), 2);
+  EXPECT_EQ(press(kVkUp), 2);
+  EXPECT_EQ(press(kVkControl), 1);  // "continue"
+  g_player1Map->Poll();  // the game's next read of the player's keys
+  for (int a = 0; a < kPlayerStateSize; ++a) EXPECT_EQ(g_player1Map->TakeState(a), 0) << "action " << a;
   // Up from the first item wraps to "leave"; Enter asks, Right picks yes.
   EXPECT_EQ(press(kVkEscape), 2);
   EXPECT_EQ(press(kVkUp), 2);
