@@ -707,8 +707,9 @@ def kick_palette(s):
 
 def in_kickboxing(s):
     # The event draws only in its own colours: every pixel of its screen is
-    # one of them. 3D MAZE's first picture, its views filled flat in skin
-    # and brown, shares nine in ten of them and must not pass for it.
+    # one of them. The screen before it on the road, a 3D MAZE picture of few
+    # colours (a view a runner's own figure fills, say), can share nine in ten
+    # of them and must not pass for it.
     pal = kick_palette(s)
     return lambda shot: shot.palette_share(pal) >= 0.97 and shot.lit_share() > 0.2
 
