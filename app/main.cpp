@@ -210,6 +210,7 @@ int main(int, char**) {
     };
     hooks.activate = ShellActivate;
     hooks.paint = PaintWindow;
+    hooks.windowId = presenter->GetWindowId();
     // The game is held, not the session: the other machines still find this
     // one, join its game and hear it, as they would from a host whose player
     // looks at another window (or at the other copy on the same desktop).

@@ -28,6 +28,7 @@ void MainWindowProc(const SDL_Event& event, const MainLoopHooks& hooks) {
   handlers.expose = [&hooks] {
     if (hooks.paint) hooks.paint();
   };
+  handlers.windowId = hooks.windowId;
   HandleWindowEvent(event, handlers);
 }
 

@@ -4,6 +4,7 @@
 // has the focus, or sleeps in the event queue while it has not (calling
 // whileInactive between the sleeps). There is no
 // timer: the screens pace themselves.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,8 @@ struct MainLoopHooks {
   // must go on with the game held (the network session answers the others:
   // a host behind another window is still found and joined).
   std::function<void()> whileInactive;
+  // The game's window: the happenings of other windows are not its own.
+  uint32_t windowId = 0;
 };
 
 // The window procedure: keyboard and mouse into their state; focus changes

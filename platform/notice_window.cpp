@@ -39,6 +39,8 @@ bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int 
     return false;
   }
   bool shown = false;
+  // The window the player typed into before: it gets the keys back after.
+  SDL_Window* focused = videoWasUp ? SDL_GetKeyboardFocus() : nullptr;
   SDL_Window* window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, width, height, 0);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
@@ -70,6 +72,12 @@ bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int 
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
+  if (focused) {
+    // With no window manager to hand it back, the focus would stay with
+    // nobody: the game held, and every key lost.
+    SDL_RaiseWindow(focused);
+    SDL_SetWindowInputFocus(focused);
+  }
   if (!videoWasUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return shown;
 }

@@ -4,9 +4,16 @@
 // conversion through the palette and the scaling are one pass over the rows
 // that changed, and only those rows are sent to the window system: a still
 // screen costs next to nothing, and no renderer or texture upload is needed.
+//
+// Sending only the changed rows is right only while the window still holds
+// every row sent before. The window system may throw its contents away (the
+// window was covered, unmapped, restored, resized, or another window went
+// from over it), and a sending that failed leaves it behind too: from then on
+// the whole picture is sent until a whole sending has reached it.
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -24,9 +31,26 @@ bool WaitForWindowEvent(uint32_t ms) {
 constexpr int kInitialWindowWidth = 1024;
 constexpr int kInitialWindowHeight = 768;
 
+// Window happenings after which the window may no longer hold what was sent.
+bool LosesContents(uint8_t windowEvent) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class WindowPresenter : public Presenter {
  public:
   ~WindowPresenter() override {
+    if (watchInstalled_) SDL_DelEventWatch(&WindowPresenter::Watch, this);
     if (waiterInstalled_) SetEventWaiter(previousWaiter_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -56,6 +80,11 @@ class WindowPresenter : public Presenter {
     }
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_UpdateWindowSurface(window_);
+    // Seen as SDL queues them, whoever takes them from the queue after (the
+    // main loop, a screen's own pump, a notice window's loop).
+    windowId_ = SDL_GetWindowID(window_);
+    SDL_AddEventWatch(&WindowPresenter::Watch, this);
+    watchInstalled_ = true;
     previousWaiter_ = SetEventWaiter(WaitForWindowEvent);
     waiterInstalled_ = true;
     return true;
@@ -91,13 +120,29 @@ class WindowPresenter : public Presenter {
     for (int x = 0; x < pictureW_; ++x) out[x] = in[columns_[static_cast<size_t>(x)]];
   }
 
+  static int SDLCALL Watch(void* self, SDL_Event* event) {
+    auto* p = static_cast<WindowPresenter*>(self);
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID == p->windowId_ &&
+        LosesContents(event->window.event))
+      p->sendWhole_ = true;
+    return 0;
+  }
+
   void Draw(bool whole) {
     if (!window_ || width_ <= 0 || height_ <= 0) return;
+    // Taken here; a happening seen from now on sets it again, and so does a
+    // picture that does not reach the window.
+    if (sendWhole_.exchange(false)) whole = true;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface || surface->w <= 0 || surface->h <= 0) return;
-    if (surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_ || width_ != layoutW_ ||
-        height_ != layoutH_) {
+    if (!surface || surface->w <= 0 || surface->h <= 0) {
+      sendWhole_ = true;
+      return;
+    }
+    // A new surface may sit where the last one was freed: its pixels tell.
+    if (surface != surface_ || surface->pixels != surfacePixels_ || surface->w != surfaceW_ ||
+        surface->h != surfaceH_ || width_ != layoutW_ || height_ != layoutH_) {
       surface_ = surface;
+      surfacePixels_ = surface->pixels;
       surfaceW_ = surface->w;
       surfaceH_ = surface->h;
       layoutW_ = width_;
@@ -108,14 +153,21 @@ class WindowPresenter : public Presenter {
     const int top = whole ? 0 : ChangedTop();
     const int bottom = whole ? height_ : ChangedBottom();
     EnsureConverted();
-    if (top >= bottom || pictureW_ <= 0 || pictureH_ <= 0) return;  // the same picture: nothing to show
+    if (pictureW_ <= 0 || pictureH_ <= 0) {
+      sendWhole_ = true;
+      return;
+    }
+    if (top >= bottom) return;  // the same picture: nothing to show
 
     // The surface of a 24-bit X display holds 0x00RRGGBB already; any other
     // layout goes through SDL's conversion a row at a time.
     const uint32_t format = surface->format->format;
     const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
     const uint32_t alpha = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0u;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+      sendWhole_ = true;
+      return;
+    }
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     scratch_.resize(static_cast<size_t>(pictureW_));
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
@@ -144,21 +196,29 @@ class WindowPresenter : public Presenter {
       lastY = y;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    int sent = 0;
     if (whole) {
-      SDL_UpdateWindowSurface(window_);
+      sent = SDL_UpdateWindowSurface(window_);
     } else if (firstY >= 0) {
       SDL_Rect rect{pictureX_, pictureY_ + firstY, pictureW_, lastY - firstY + 1};
-      SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+      sent = SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
     }
+    if (sent != 0) sendWhole_ = true;
   }
 
   SDL_Window* window_ = nullptr;
+  uint32_t windowId_ = 0;
+  // Set when the window may not hold all that was sent: by its happenings,
+  // or by a picture that did not reach it. The next picture goes whole.
+  std::atomic<bool> sendWhole_{true};
   SDL_Surface* surface_ = nullptr;  // the window's surface the layout was made for
+  void* surfacePixels_ = nullptr;
   int surfaceW_ = 0, surfaceH_ = 0, layoutW_ = 0, layoutH_ = 0;
   int pictureX_ = 0, pictureY_ = 0, pictureW_ = 0, pictureH_ = 0;
   std::vector<int> columns_;
   std::vector<uint32_t> scratch_;
   bool videoStarted_ = false;
+  bool watchInstalled_ = false;
   bool waiterInstalled_ = false;
   EventWaiter previousWaiter_ = nullptr;
 };

@@ -114,6 +114,9 @@ bool HandleWindowEvent(const SDL_Event& e, const WindowEventHandlers& h) {
     case SDL_KEYDOWN: {
       int vk = ScancodeToVirtualKey(e.key.keysym.scancode);
       if (vk == 0) return false;
+      // SDL names no window when it knows of no focus.
+      const bool ours = h.windowId == 0 || e.key.windowID == 0 || e.key.windowID == h.windowId;
+      if (ours && e.key.repeat == 0 && h.activate) h.activate(true);
       KeyboardKeyDown(vk, e.key.repeat != 0);
       if (char c = ControlCharFor(vk)) KeyboardTypedChar(c);
       return true;
@@ -149,9 +152,11 @@ bool HandleWindowEvent(const SDL_Event& e, const WindowEventHandlers& h) {
       if (h.close) h.close();
       return true;
     case SDL_WINDOWEVENT:
+      if (h.windowId != 0 && e.window.windowID != h.windowId) return false;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           if (h.activate) h.activate(true);
+          if (h.expose) h.expose();
           return true;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           if (h.activate) h.activate(false);
@@ -159,8 +164,11 @@ bool HandleWindowEvent(const SDL_Event& e, const WindowEventHandlers& h) {
         case SDL_WINDOWEVENT_CLOSE:
           if (h.close) h.close();
           return true;
+        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
           if (h.expose) h.expose();
           return true;
         default:

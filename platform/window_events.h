@@ -22,13 +22,23 @@ struct WindowEventHandlers {
   std::function<void(bool active)> activate;  // the window gained or lost the focus
   std::function<void()> close;                // a close request (never ends the game by itself)
   std::function<void()> expose;               // the window must be painted again
+  // The game's window (SDL_GetWindowID). The happenings of another window
+  // (a notice the game showed, going away with the focus) are not the
+  // game's. 0: every window's are.
+  uint32_t windowId = 0;
 };
 
-// Keys: down and up by virtual-key code, repeats set the down flag only.
+// Keys: down and up by virtual-key code, repeats set the down flag only. A
+// key pressed in the game's window means the player is typing into it, so
+// it also activates the game: without a window manager the window system
+// can hand the keys to the window under the pointer while the game was told
+// of no focus, and a game held for want of the focus would swallow them.
 // Backspace, Enter and Escape also type the characters 8, 13 and 27; other
 // characters come from SDL's text input (code page 1252 characters only).
 // Mouse: moves in display coordinates (640x480 whatever the window's size),
 // left and right buttons at indices 1 and 2.
+// Window happenings after which the window may have lost its picture
+// (shown, exposed, resized, restored, given the focus) call expose.
 // Returns true when the event was one the game handles.
 bool HandleWindowEvent(const SDL_Event& event, const WindowEventHandlers& handlers);
 

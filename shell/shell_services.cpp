@@ -75,6 +75,7 @@ void PumpWindow(bool deferActivation) {
     }
   };
   hooks.paint = PaintWindow;
+  if (Presenter* presenter = GetDisplayPresenter()) hooks.windowId = presenter->GetWindowId();
   PumpWindowEvents(hooks);
 }
 

@@ -193,7 +193,70 @@ TEST_F(KeyboardTest, WindowHappeningsReachTheHandlers) {
   Feed(e);
   EXPECT_EQ(focus, "-+");
   EXPECT_EQ(closes, 2);
-  EXPECT_EQ(exposes, 1);
+  EXPECT_EQ(exposes, 2);  // the focus gained paints too
+}
+
+// Which happenings of which window reach the game's handlers: those of the
+// game's own window (7), none of another window's (a notice going away with
+// the focus must not hold the game), and every window's when the handlers
+// name none. Each one after which the window may have lost its picture
+// paints it again.
+TEST_F(KeyboardTest, OnlyTheGamesOwnWindowMovesItsFocusAndPaint) {
+  struct Case {
+    Uint8 event;
+    const char* focus;
+    int exposes;
+    int closes;
+  };
+  const Case cases[] = {
+      {SDL_WINDOWEVENT_FOCUS_LOST, "-", 0, 0}, {SDL_WINDOWEVENT_FOCUS_GAINED, "+", 1, 0},
+      {SDL_WINDOWEVENT_SHOWN, "", 1, 0},       {SDL_WINDOWEVENT_EXPOSED, "", 1, 0},
+      {SDL_WINDOWEVENT_SIZE_CHANGED, "", 1, 0}, {SDL_WINDOWEVENT_MAXIMIZED, "", 1, 0},
+      {SDL_WINDOWEVENT_RESTORED, "", 1, 0},    {SDL_WINDOWEVENT_HIDDEN, "", 0, 0},
+      {SDL_WINDOWEVENT_MOVED, "", 0, 0},       {SDL_WINDOWEVENT_CLOSE, "", 0, 1},
+  };
+  for (Uint32 named : {7u, 0u}) {
+    for (Uint32 window : {7u, 9u}) {
+      for (const Case& c : cases) {
+        int closes = 0, exposes = 0;
+        std::string focus;
+        handlers_.close = [&] { ++closes; };
+        handlers_.expose = [&] { ++exposes; };
+        handlers_.activate = [&](bool a) { focus += a ? '+' : '-'; };
+        handlers_.windowId = named;
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = c.event;
+        e.window.windowID = window;
+        Feed(e);
+        const bool counts = named == 0 || window == named;
+        const std::string where = "event " + std::to_string(c.event) + " of window " +
+                                  std::to_string(window) + ", handlers for " + std::to_string(named);
+        EXPECT_EQ(focus, counts ? c.focus : "") << where;
+        EXPECT_EQ(exposes, counts ? c.exposes : 0) << where;
+        EXPECT_EQ(closes, counts ? c.closes : 0) << where;
+      }
+    }
+  }
+}
+
+// A key pressed into the game's window activates the game (the window
+// system hands it the keys though SDL told of no focus: SDL then names no
+// window); repeats do not, and neither do presses SDL gives another window.
+TEST_F(KeyboardTest, AKeyPressedIntoTheWindowActivatesTheGame) {
+  std::string focus;
+  handlers_.activate = [&](bool a) { focus += a ? '+' : '-'; };
+  handlers_.windowId = 7;
+  SDL_Event e = Key(SDL_KEYDOWN, SDL_SCANCODE_A);
+  for (Uint32 window : {0u, 7u, 9u}) {
+    e.key.windowID = window;
+    Feed(e);
+  }
+  EXPECT_EQ(focus, "++");
+  Feed(Key(SDL_KEYDOWN, SDL_SCANCODE_A, true));
+  Feed(Key(SDL_KEYUP, SDL_SCANCODE_A));
+  EXPECT_EQ(focus, "++");
+  EXPECT_EQ(GetKeyPressCount('A'), 3u);  // the key counts all the same
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(MainLoopTest, CloseNeverEndsTheGameAndInactiveFramesWait) {
   EXPECT_EQ(framesWhileInactive, 0);
   EXPECT_EQ(activations_, (std::vector<bool>{false, true}));
   EXPECT_EQ(g_appActive, 1);
-  EXPECT_EQ(paints_, 1);
+  EXPECT_EQ(paints_, 2);  // the exposure, and the focus coming back
   ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
   EXPECT_EQ(RecordedMessageBoxes()[0].text, "Please quit Kelvanthrop in the game main menu.");
   EXPECT_EQ(RecordedMessageBoxes()[0].caption, "KELVANTHROP");

@@ -1,7 +1,9 @@
 // The real SDL2 window under a virtual X server: RealWindow.UnderXvfb starts
-// this same test program again inside xvfb-run, where
-// RealWindowInside.PatternAndFade opens the window, presents a test pattern
-// and palette fades, and reads the window's pixels back from the X server.
+// this same test program again inside xvfb-run, where the RealWindowInside
+// tests open the window, present pictures and read the window's pixels back
+// from the X server: PatternAndFade a test pattern and palette fades,
+// PictureAndKeysAfterOtherWindowsGo what the window shows and who gets the
+// keys once a window over it has gone (with no window manager, as there).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +12,17 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "graphics/display.h"
 #include "graphics/fade.h"
 #include "graphics/surface.h"
+#include "platform/keyboard.h"
+#include "platform/main_loop.h"
+#include "platform/notice_window.h"
 #include "platform/presenter.h"
+#include "platform/window_events.h"
 
 // The X headers come last: their macros (None, Bool, Status) clash with others.
 #include <SDL.h>
@@ -53,7 +60,7 @@ TEST(RealWindow, UnderXvfb) {
   std::string cmd = (timeoutTool.empty() ? "" : timeoutTool + " 120 ") + xvfbRun +
                     " -a -s '-screen 0 1280x1024x24' env " + kInsideVar +
                     "=1 SDL_VIDEODRIVER=x11 KELVANTHROP_HEADLESS=0 ASAN_OPTIONS=detect_leaks=0 '" +
-                    self + "' --gtest_filter=RealWindowInside.PatternAndFade 2>&1";
+                    self + "' --gtest_filter='RealWindowInside.*' 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;
@@ -62,7 +69,7 @@ TEST(RealWindow, UnderXvfb) {
   while ((got = std::fread(buf, 1, sizeof(buf), pipe)) > 0) output.append(buf, got);
   int status = pclose(pipe);
   EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
   EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
@@ -80,16 +87,37 @@ class XReader {
     if (!lib_) return;
     getImage_ = reinterpret_cast<GetImageFn>(dlsym(lib_, "XGetImage"));
     sync_ = reinterpret_cast<SyncFn>(dlsym(lib_, "XSync"));
+    root_ = reinterpret_cast<RootFn>(dlsym(lib_, "XDefaultRootWindow"));
+    create_ = reinterpret_cast<CreateFn>(dlsym(lib_, "XCreateSimpleWindow"));
+    map_ = reinterpret_cast<WindowFn>(dlsym(lib_, "XMapRaised"));
+    destroy_ = reinterpret_cast<WindowFn>(dlsym(lib_, "XDestroyWindow"));
   }
   ~XReader() {
     if (lib_) dlclose(lib_);
   }
-  bool ok() const { return display_ && getImage_ && sync_; }
+  bool ok() const { return display_ && getImage_ && sync_ && root_ && create_ && map_ && destroy_; }
+
+  // A window of another program's kind laid over the screen at x, y (screen
+  // coordinates), filled with colour; and taken away again.
+  void Cover(int x, int y, int w, int h, uint32_t colour) {
+    cover_ = create_(display_, root_(display_), x, y, unsigned(w), unsigned(h), 0, 0, colour);
+    map_(display_, cover_);
+    sync_(display_, False);
+  }
+  void Uncover() {
+    destroy_(display_, cover_);
+    sync_(display_, False);
+    cover_ = 0;
+  }
 
   // 0x00RRGGBB at window coordinates, or ~0 when it cannot be read.
-  uint32_t Pixel(int x, int y) {
+  uint32_t Pixel(int x, int y) { return PixelOf(window_, x, y); }
+  // What the screen shows at x, y: the window's own pixels there say
+  // nothing once another window lies over them.
+  uint32_t ScreenPixel(int x, int y) { return root_ ? PixelOf(root_(display_), x, y) : ~0u; }
+  uint32_t PixelOf(Window window, int x, int y) {
     sync_(display_, False);
-    XImage* image = getImage_(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = getImage_(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image) return ~0u;
     unsigned long v = image->f.get_pixel(image, 0, 0);
     image->f.destroy_image(image);
@@ -100,11 +128,20 @@ class XReader {
   using GetImageFn = XImage* (*)(Display*, Window, int, int, unsigned, unsigned, unsigned long,
                                  int);
   using SyncFn = int (*)(Display*, Bool);
+  using RootFn = Window (*)(Display*);
+  using CreateFn = Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned,
+                              unsigned long, unsigned long);
+  using WindowFn = int (*)(Display*, Window);
   Display* display_ = nullptr;
   Window window_ = 0;
+  Window cover_ = 0;
   void* lib_ = nullptr;
   GetImageFn getImage_ = nullptr;
   SyncFn sync_ = nullptr;
+  RootFn root_ = nullptr;
+  CreateFn create_ = nullptr;
+  WindowFn map_ = nullptr;
+  WindowFn destroy_ = nullptr;
 };
 
 TEST(RealWindowInside, PatternAndFade) {
@@ -213,6 +250,117 @@ TEST(RealWindowInside, PatternAndFade) {
   ReleaseDirectDraw();
   presenter.reset();
   SetClock(oldClock);
+}
+
+// What the window shows and who gets the keys once another window over it
+// has gone. The window system throws away what was under it and says so
+// with an exposure; a loop other than the game's may take that happening
+// from the queue (the notice window's own loop takes all), and the game
+// goes on handing over the same picture, so only a whole picture sent
+// because of the happening brings it back. And the game's own notice
+// window, closed with a key, leaves the keys with the game's window and the
+// game running, where with no window manager nobody would hand them back.
+TEST(RealWindowInside, PictureAndKeysAfterOtherWindowsGo) {
+  if (!std::getenv(kInsideVar)) {
+    GTEST_SKIP() << "runs only inside the virtual X server started by RealWindow.UnderXvfb";
+  }
+  std::string error;
+  std::unique_ptr<Presenter> presenter = CreateWindowPresenter(&error);
+  ASSERT_NE(presenter, nullptr) << error;
+  SDL_Window* window = presenter->GetWindow();
+  XReader reader(window);
+  ASSERT_TRUE(reader.ok()) << "cannot reach the X server's window functions";
+
+  std::vector<uint8_t> pixels(640 * 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) pixels[size_t(y) * 640 + x] = uint8_t(1 + (x >= 320) + 2 * (y >= 240));
+  PresentColour palette[256] = {};
+  palette[1] = {255, 0, 0};
+  palette[2] = {0, 255, 0};
+  palette[3] = {0, 0, 255};
+  palette[4] = {255, 255, 255};
+  const std::array<uint32_t, 4> pattern = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  const double scale = std::min(w / 640.0, h / 480.0);
+  const int offX = int((w - 640 * scale) / 2), offY = int((h - 480 * scale) / 2);
+  std::array<std::array<int, 2>, 4> points{};
+  for (int i = 0; i < 4; ++i)
+    points[size_t(i)] = {offX + int((160 + 320 * (i % 2)) * scale), offY + int((120 + 240 * (i / 2)) * scale)};
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(window, &wx, &wy);
+  auto read = [&] {
+    std::array<uint32_t, 4> got{};
+    for (int i = 0; i < 4; ++i)
+      got[size_t(i)] = reader.ScreenPixel(wx + points[size_t(i)][0], wy + points[size_t(i)][1]);
+    return got;
+  };
+  // The game's frames: the same picture handed over again and again, while
+  // the window's happenings are taken by someone else.
+  auto framesUntil = [&](const std::array<uint32_t, 4>& want, const char* what) {
+    std::array<uint32_t, 4> got{};
+    for (int frame = 0; frame < 60; ++frame) {
+      SDL_PumpEvents();
+      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+      presenter->PresentIndexed(pixels.data(), 640, 480, 640, palette);
+      got = read();
+      if (got == want) return;
+      SDL_Delay(30);
+    }
+    for (int i = 0; i < 4; ++i)
+      ADD_FAILURE() << what << ": quadrant " << i << " shows " << std::hex << got[size_t(i)] << " instead of "
+                    << want[size_t(i)];
+  };
+  framesUntil(pattern, "first picture");
+
+  reader.Cover(wx, wy, w, h, 0x123456);
+  EXPECT_EQ(read(), (std::array<uint32_t, 4>{0x123456, 0x123456, 0x123456, 0x123456})) << "the cover is on top";
+  reader.Uncover();
+  framesUntil(pattern, "after the window over it went");
+
+  // The game's window has the keys (the virtual X server has no window
+  // manager: SDL gives the focus to the window it maps).
+  MainLoopHooks hooks;
+  std::vector<bool> activations;
+  hooks.activate = [&](bool a) { activations.push_back(a); };
+  hooks.windowId = presenter->GetWindowId();
+  g_appActive = 1;
+  auto pumpFor = [&](int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      PumpWindowEvents(hooks);
+      SDL_Delay(10);
+    }
+  };
+  pumpFor(300);
+  ASSERT_EQ(SDL_GetKeyboardFocus(), window);
+
+  // A notice over it, closed with a key once it has the keys.
+  std::vector<uint8_t> notice(240 * 60, 0);
+  int calls = 0;
+  bool pressed = false;
+  ASSERT_TRUE(ShowNoticeWindow("Kelvanthrop", notice.data(), 240, 60, [&] {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    if (pressed || (focus == window && ++calls < 50)) return;
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    key.key.windowID = focus ? SDL_GetWindowID(focus) : 0;
+    SDL_PushEvent(&key);
+    pressed = true;
+  }));
+  EXPECT_LT(calls, 50) << "the notice never took the keys";
+  pumpFor(500);
+  EXPECT_EQ(SDL_GetKeyboardFocus(), window) << "the keys went back to the game's window";
+  EXPECT_EQ(g_appActive, 1) << "the game runs on";
+  EXPECT_EQ(std::count(activations.begin(), activations.end(), false), 0);
+  ResetKeyboardState();
+  if (std::system("command -v xdotool >/dev/null && xdotool key a") == 0) {
+    pumpFor(300);
+    EXPECT_EQ(GetKeyPressCount('A'), 1u) << "a key typed now reaches the game";
+  }
+  framesUntil(pattern, "after the notice went");
+  presenter.reset();
+  g_appActive = 1;
 }
 
 }  // namespace
