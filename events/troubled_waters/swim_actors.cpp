@@ -148,7 +148,7 @@ int SeaCreature::TryBite(int i) {
   }
   cooldown = 100;
   PlayerRecord& p = g_players[i & 3];
-  p.energy = std::max(0, p.energy - CreatureDamage(kind, p.endurance));
+  p.energy = EnergyAfterContact(kind, p.energy, p.endurance);
   s->framesSinceH = s->framesSinceV = 25;
   if (kind == kShark) {
     s->stun = 3;

@@ -1,6 +1,7 @@
 #include "events/troubled_waters/swim_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,10 +39,11 @@ bool AimAtCreature(int d, int dx, int dy) {
   }
 }
 
-int32_t CreatureDamage(int kind, int32_t endurance) {
+int32_t EnergyAfterContact(int kind, int32_t energy, int32_t endurance) {
   const int factor = kind == kShark ? 10 : (kind == kEel ? 7 : 5);
-  const double d = (100 - endurance) * factor / 50.0 + 0.5;
-  return std::max<int32_t>(0, static_cast<int32_t>(d));
+  const double left = energy - ((100.0 - endurance) * factor / 50.0 + 0.5);
+  // std::trunc, then the clamp: the double is in range before the cast.
+  return static_cast<int32_t>(std::clamp(std::trunc(left), 0.0, static_cast<double>(std::max(0, energy))));
 }
 
 int32_t SpeedStepFor(int32_t speed) {

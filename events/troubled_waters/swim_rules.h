@@ -25,8 +25,12 @@ int ThrowDirection(int vx, int vy, int character);
 // True when a creature at (dx, dy) from the swimmer lies in the line of a
 // throw in direction d.
 bool AimAtCreature(int d, int dx, int dy);
-// Energy a creature's contact takes: never below 0 (a bite never heals).
-int32_t CreatureDamage(int kind, int32_t endurance);
+// The energy a creature's contact leaves: the energy less (100 - endurance)
+// x 10, 7 or 5 (shark, eel, jellyfish) / 50 + 0.5, worked out in floating
+// point and cut towards zero: with an endurance of 50 a shark takes 11, an
+// eel 8 and a jellyfish 6. Never below 0, and never above the energy before
+// (a trained athlete is not healed by a bite).
+int32_t EnergyAfterContact(int kind, int32_t energy, int32_t endurance);
 // The horizontal speed limit from the player's speed: 5..10.
 int32_t SpeedStepFor(int32_t speed);
 // Air lost a counted frame: 50000 / (endurance x 7), endurance at least 1.

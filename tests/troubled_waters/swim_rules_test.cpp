@@ -44,10 +44,18 @@ TEST(SwimRules, DirectionsAndThrows) {
 }
 
 TEST(SwimRules, DamageSpeedAirAndClock) {
-  EXPECT_EQ(CreatureDamage(kShark, 50), 10);
-  EXPECT_EQ(CreatureDamage(kEel, 50), 7);
-  EXPECT_EQ(CreatureDamage(kJelly, 50), 5);
-  EXPECT_EQ(CreatureDamage(kShark, 150), 0);  // a trained athlete is not healed by a bite
+  // A contact's loss is taken from the energy in floating point and the
+  // rest cut towards zero: 80 - (10 + 0.5) leaves 69, 80 - (3.5 + 0.5) 76.
+  struct Contact { int kind; int32_t energy, endurance, left; };
+  for (const Contact& c : {Contact{kShark, 80, 50, 69}, Contact{kEel, 80, 50, 72}, Contact{kJelly, 80, 50, 74},
+                           Contact{kShark, 80, 70, 73}, Contact{kEel, 80, 70, 75}, Contact{kEel, 80, 75, 76},
+                           Contact{kJelly, 80, 100, 79}, Contact{kShark, 60, 33, 46},
+                           Contact{kShark, 5, 50, 0},     // not below 0
+                           Contact{kShark, 0, 50, 0},
+                           Contact{kShark, 80, 150, 80},  // a trained athlete is not healed by a bite
+                           Contact{kJelly, 80, -2000000000, 0}})
+    EXPECT_EQ(EnergyAfterContact(c.kind, c.energy, c.endurance), c.left)
+        << "kind " << c.kind << ", energy " << c.energy << ", endurance " << c.endurance;
   struct Speed { int speed, step; };
   for (const Speed& s : {Speed{0, 5}, Speed{24, 5}, Speed{25, 6}, Speed{44, 7}, Speed{45, 8}, Speed{69, 9}, Speed{70, 10}})
     EXPECT_EQ(SpeedStepFor(s.speed), s.step) << s.speed;
