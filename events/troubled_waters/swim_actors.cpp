@@ -79,6 +79,12 @@ void SwimWorld::DrawInViews(Sprite* s, int frame, int32_t x, int32_t y, int32_t 
   }
 }
 
+void SwimWorld::DrawWeapons() const {
+  // Only the horizontal extent is tested: a weapon is drawn in every view
+  // it crosses.
+  for (const WeaponSight& w : weaponSights) DrawInViews(w.sprite, w.frame, w.x, w.y, w.halfWidth, w.halfHeight, false);
+}
+
 namespace {
 
 void FrameSize(Sprite* s, int frame, int32_t fallbackW, int32_t fallbackH, int32_t* w, int32_t* h) {
@@ -129,6 +135,7 @@ SeaCreature::SeaCreature(int k, SwimWorld* w, Sprite* s, int32_t px, int32_t py)
   for (int i = 0; i < 4; ++i) hit[i] = t.hit[i] < 0 ? halfWidth : t.hit[i];
   heading = (x & 1) ? 1 : -1;
   frame = heading > 0 ? first[kRunRight] : first[kRunLeft];
+  shownFrame = frame;
   dx = heading * t.speed;
 }
 
@@ -343,6 +350,7 @@ void SeaCreature::Animate() {
     else
       --starCountdown;
   }
+  shownFrame = frame;
   ++frame;
   auto past = [&](int run) { return frame >= first[run] + count[run]; };
   switch (heading) {
@@ -386,7 +394,7 @@ int32_t SeaCreature::StarStep() const {
 }
 
 void SeaCreature::Draw() {
-  world->DrawInViews(sprite, frame, x, y, halfWidth, halfHeight);
+  world->DrawInViews(sprite, shownFrame, x, y, halfWidth, halfHeight);
   // The stars of a weapon hit, in the one-view layout only.
   const int32_t t = StarStep();
   if (world->views != 1 || t < 0 || !world->stars || !world->target) return;
@@ -486,9 +494,8 @@ SwimWeapon::~SwimWeapon() {
   if (slot >= 0 && slot < kWeaponSlots && world->weapons[slot] == this) world->weapons[slot] = nullptr;
 }
 
-void SwimWeapon::Draw() { world->DrawInViews(sprite, frame, x, y, halfWidth, halfHeight, false); }
-
 void SwimWeapon::Update() {
+  world->weaponSights.push_back({sprite, frame, x, y, halfWidth, halfHeight});
   x += dx;
   y += dy;
   SeaCreature* const* tables[3] = {world->sharks, world->eels, world->jellies};

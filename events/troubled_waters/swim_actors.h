@@ -19,6 +19,8 @@ class SeaCreature {
   virtual ~SeaCreature() = default;
   void Update();
   // The animation and the stars' countdown, once a race frame after Update.
+  // The frame the update left is the one shown in this race frame, and the
+  // animation then moves on: a turn or a bite shows its first frame too.
   void Animate();
   void Draw();
   // The step (7 down to 0) of the stars a weapon hit shows in this frame's
@@ -40,6 +42,7 @@ class SeaCreature {
   int32_t starFrame = 0, starCountdown = 0;
   int32_t width, height, halfWidth, halfHeight;
   int32_t frame;
+  int32_t shownFrame;  // drawn in this race frame (the frame before Animate moved on)
   // First frames and counts: swimming right, left, turning to the left, to
   // the right, biting right, left.
   int32_t first[6];
@@ -89,8 +92,9 @@ class SwimWeapon {
   // the weapon is deleted.
   SwimWeapon(SwimWorld* world, int32_t x, int32_t y, int direction, int owner, int slot);
   ~SwimWeapon();
-  void Draw();
-  // Moves and tests; deletes the weapon (this) when it hits or ends.
+  // Leaves the weapon's sight for this frame's drawing (SwimWorld::
+  // weaponSights), then moves and tests; deletes the weapon (this) when it
+  // hits or ends.
   void Update();
 
   SwimWorld* world;

@@ -468,6 +468,7 @@ int SwimEvent::RaceStep() {
         table[i]->Update();
         table[i]->Animate();
       }
+  world_.weaponSights.clear();
   for (int i = 0; i < kWeaponSlots; ++i)
     if (SwimWeapon* w = world_.weapons[i]) w->Update();
   for (AirPump* p : world_.pumps) p->Animate();
@@ -515,8 +516,7 @@ void SwimEvent::DrawRace() {
   for (Swimmer* s : world_.swimmers)
     if (s) s->Draw();
   for (const auto& c : creatures_) c->Draw();
-  for (SwimWeapon* w : world_.weapons)
-    if (w) w->Draw();
+  world_.DrawWeapons();
   for (auto& d : decorations_)
     if (d->IsWeed()) d->Draw();
   world_.ClipToScreen();

@@ -34,6 +34,16 @@ struct SwimWorld {
   SeaCreature* eels[8] = {};
   std::vector<AirPump*> pumps;
   SwimWeapon* weapons[kWeaponSlots] = {};
+  // What the weapons show in this race frame, in slot order: each where it
+  // was before the frame's move, the one that hits a creature or flies into
+  // rock in this frame too (a weapon is seen where it is thrown, and seen
+  // once more before it goes). The weapons' updates fill it; the event
+  // empties it before them.
+  struct WeaponSight {
+    Sprite* sprite;
+    int32_t frame, x, y, halfWidth, halfHeight;
+  };
+  std::vector<WeaponSight> weaponSights;
   Sprite* weaponSprite[4] = {};
   Sprite* stars = nullptr;
   int32_t raceFrame = 0;
@@ -74,6 +84,7 @@ struct SwimWorld {
   // shows it (the half sizes give the visible box and the top-left corner).
   void DrawInViews(Sprite* sprite, int frame, int32_t x, int32_t y, int32_t halfW, int32_t halfH,
                    bool testVertical = true) const;
+  void DrawWeapons() const;
   // Attaches the clip of a view (0 or 1) with two views, or the whole screen.
   void ClipToView(int view) const;
   void ClipToScreen() const;

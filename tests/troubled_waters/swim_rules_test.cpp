@@ -207,6 +207,13 @@ TEST(SwimActors, WeaponsFlyStraightAndEndAtTheEdgeOrInACreature) {
   diag->Update();
   EXPECT_EQ(diag->x, 5015);
   EXPECT_EQ(diag->y, 5015);
+  // It is seen in the frame of its throw where it was thrown, with the
+  // first frame of its direction, and then one move behind.
+  ASSERT_EQ(w.world.weaponSights.size(), 1u);
+  EXPECT_EQ(w.world.weaponSights[0].x, 5000);
+  EXPECT_EQ(w.world.weaponSights[0].y, 5000);
+  EXPECT_EQ(w.world.weaponSights[0].frame, 11);
+  w.world.weaponSights.clear();
   auto* up = new SwimWeapon(&w.world, 5000, 5000, 7, 0, 1);
   EXPECT_EQ(up->frame, 1);  // up and down show the frames of direction 0
   up->Update();
@@ -220,8 +227,12 @@ TEST(SwimActors, WeaponsFlyStraightAndEndAtTheEdgeOrInACreature) {
   SeaCreature shark(kShark, &w.world, nullptr, 6000, 5050);
   w.world.sharks[0] = &shark;
   auto* hit = new SwimWeapon(&w.world, 6000 - 21, 5050, 1, 0, 3);
+  w.world.weaponSights.clear();
   hit->Update();
   EXPECT_EQ(w.world.weapons[3], nullptr);
+  // Gone, but seen once more short of the shark in the frame it hits.
+  ASSERT_EQ(w.world.weaponSights.size(), 1u);
+  EXPECT_EQ(w.world.weaponSights[0].x, 6000 - 21);
   EXPECT_EQ(shark.cooldown, 150);
   EXPECT_GE(shark.starFrame, 1);
   EXPECT_LE(shark.starFrame, 11);
@@ -250,6 +261,39 @@ TEST(SwimActors, WeaponsFlyStraightAndEndAtTheEdgeOrInACreature) {
   for (int i = 0; i < kWeaponSlots; ++i)
     if (!w.world.weapons[i]) new SwimWeapon(&w.world, 5000, 5000, 1, 0, i);
   EXPECT_EQ(w.world.FreeWeaponSlot(), -1);
+  w.world.sharks[0] = nullptr;
+}
+
+TEST(SwimActors, ABiteShowsItsWholeRunAndTakesTheShareOfTheEnergy) {
+  // A shark heading left with its mouth on the swimmer bites: the swimmer
+  // loses 80 - (10 + 0.5) cut to 69 and is stunned, and the shark shows
+  // every frame of its bite to the left, the first included, before it
+  // swims on.
+  OpenWater w(true);
+  g_players[0].energy = 80;
+  g_players[0].endurance = 50;
+  const int32_t hw = sa::kSharkW / 2;
+  SeaCreature shark(kShark, &w.world, nullptr, 6000, 5050);
+  w.world.sharks[0] = &shark;
+  ASSERT_EQ(shark.heading, -1);
+  w.swimmer->PlaceAt(6000 + 10 - hw + shark.hit[0], 5050);
+  std::vector<int32_t> shown;
+  for (int f = 0; f < 11; ++f) {
+    ++w.world.raceFrame;
+    shark.Update();
+    shark.Animate();
+    shown.push_back(shark.shownFrame);
+    if (f == 0) {
+      EXPECT_EQ(shark.heading, -3);
+      EXPECT_EQ(g_players[0].energy, 69);
+      EXPECT_EQ(w.swimmer->stun, 3);
+    }
+  }
+  std::vector<int32_t> want;
+  for (int i = 0; i < 10; ++i) want.push_back(91 + i);
+  want.push_back(61);
+  EXPECT_EQ(shown, want);
+  EXPECT_EQ(shark.heading, -1);
   w.world.sharks[0] = nullptr;
 }
 
