@@ -200,6 +200,98 @@ TEST(SwimActors, HeldKeysBuildSpeedUpToTheLimit) {
   EXPECT_EQ(g_players[0].powerPills, 0);
 }
 
+TEST(SwimActors, AirGoesSwimmingAndFloatingAndComesBackAtAPump) {
+  // Swimming costs the air loss every second frame, floating three frames in
+  // four, and nothing is lost near a pump. A person fills up there only once
+  // he has let go of the keys for six frames, and up to 49000; the computer
+  // stops at the pump at once and stays until its tank is full.
+  {
+    OpenWater w(true);
+    Swimmer& s = *w.swimmer;
+    auto frame = [&](bool right) {
+      std::memset(g_playerStates[0], 0, kPlayerStateSize);
+      if (right) g_playerStates[0][0] = 0x80;
+      ++w.world.raceFrame;
+      s.Update();
+    };
+    frame(true);
+    int32_t before = s.air;
+    for (int f = 0; f < 8; ++f) frame(true);  // race frames 2..9: four odd ones
+    EXPECT_EQ(before - s.air, 4 * 100);
+    for (int f = 0; f < 22; ++f) frame(false);  // 21 frames after the last key he floats
+    ASSERT_EQ(s.state, kFloating);
+    before = s.air;
+    for (int f = 0; f < 8; ++f) frame(false);  // race frames 32..39: not 32 and 36
+    EXPECT_EQ(before - s.air, 6 * 100);
+    AirPump pump(&w.world, nullptr, s.x + 6, s.y + 16, 1);
+    w.world.pumps.push_back(&pump);
+    s.vx = s.vy = 0;
+    s.air = 40000;
+    s.framesSinceH = 0;  // as if he had just steered
+    for (int f = 0; f < 7; ++f) {
+      EXPECT_NE(s.state, kAtPump) << f;
+      frame(false);
+    }
+    EXPECT_EQ(s.state, kAtPump);
+    EXPECT_EQ(s.air, 40000);
+    frame(false);
+    EXPECT_EQ(s.air, 40000 + 140);
+    while (s.state == kAtPump && w.world.raceFrame < 1000) frame(false);
+    // He stays only while his tank is below 49000: the first fill past it
+    // is his last.
+    EXPECT_EQ(s.air, 40000 + 65 * 140);
+    EXPECT_EQ(s.state, kFloating);
+  }
+  {
+    OpenWater w(false);
+    Swimmer& s = *w.swimmer;
+    AirPump pump(&w.world, nullptr, s.x + 6, s.y + 16, 1);
+    w.world.pumps.push_back(&pump);
+    s.air = 49000;
+    const int32_t x = s.x;
+    for (int f = 0; f < 8; ++f) {
+      ++w.world.raceFrame;
+      s.Update();
+    }
+    EXPECT_EQ(s.state, kAtPump);
+    EXPECT_EQ(s.x, x);
+    EXPECT_EQ(s.air, 49000 + 7 * 140);
+    ++w.world.raceFrame;
+    s.Update();
+    EXPECT_EQ(s.air, 49000 + 8 * 140);
+    EXPECT_NE(s.state, kAtPump);
+  }
+}
+
+TEST(SwimActors, EnergyComesBackSlowerSwimmingAndATiredSwimmerCrawls) {
+  // A point every 10 frames floating, every 20 swimming, up to the cap; with
+  // less than 6 the swimmer crawls at 2 across and 1 up or down.
+  OpenWater w(true);
+  Swimmer& s = *w.swimmer;
+  auto frames = [&](int n, std::initializer_list<int> keys) {
+    for (int f = 0; f < n; ++f) {
+      std::memset(g_playerStates[0], 0, kPlayerStateSize);
+      for (int k : keys) g_playerStates[0][k] = 0x80;
+      ++w.world.raceFrame;
+      s.Update();
+    }
+  };
+  s.framesSinceH = s.framesSinceV = 100;
+  g_players[0].energy = 50;
+  frames(30, {});
+  EXPECT_EQ(g_players[0].energy, 53);
+  frames(40, {0});
+  EXPECT_EQ(g_players[0].energy, 55);
+  g_players[0].energy = s.energyCap;
+  frames(30, {});
+  EXPECT_EQ(g_players[0].energy, s.energyCap);
+  g_players[0].energy = 5;
+  s.vx = s.vy = 0;
+  frames(9, {0, 1});
+  EXPECT_EQ(s.vx, 2);
+  EXPECT_EQ(s.vy, 1);
+}
+
 TEST(SwimActors, WeaponsFlyStraightAndEndAtTheEdgeOrInACreature) {
   OpenWater w(true);
   // Diagonal 15 a frame on each axis, straight 21.
