@@ -117,7 +117,6 @@ uint32_t ReadLayout(Source& src, Layout* out) {
   layout.trailer = DecodeTrailer(tb);
   layout.sharedPalette = (layout.trailer.flags & kFlagSharedPalette) != 0;
   const uint32_t count = layout.trailer.frameCount;
-  if (count == 0) return kSpriteErrNoFrames;
 
   uint64_t pos = 2;
   if (layout.sharedPalette) {
@@ -125,6 +124,12 @@ uint32_t ReadLayout(Source& src, Layout* out) {
     layout.palette.resize(kPaletteSize);
     if (!src.ReadAt(pos, layout.palette.data(), kPaletteSize)) return src.LastError();
     pos += kPaletteSize;
+  }
+  // A sprite of no frames is a well-formed file: it opens without error and
+  // has nothing to draw.
+  if (count == 0) {
+    *out = std::move(layout);
+    return kSpriteOk;
   }
   // Every frame needs at least its entry and a header, so a count that cannot
   // fit is refused before anything is allocated for it.

@@ -32,7 +32,7 @@ enum : uint32_t {
   kSpriteErrBadHeader = 1007,     // a frame's name length or bitmap header does not fit / is impossible
   kSpriteErrUnsupported = 1008,   // a frame of a kind this game cannot decode (that frame only)
   kSpriteErrBadRunLength = 1009,  // damaged run-length pixels
-  kSpriteErrNoFrames = 1010,      // a file that holds no frame
+  kSpriteErrNoFrames = 1010,      // a font that holds no character (a sprite of no frames is no error)
   // 1011 is the fonts' "no installed font" (kFontErrNoSystemFont): a font
   // reports sprite codes too, so the two ranges never share a number.
   kSpriteErrNoPalette = 1012,     // a true-colour frame with no display palette to be shown in

@@ -10,7 +10,7 @@
 std::vector<uint8_t> BuildMbm(const std::vector<MbmFrameSpec>& frames,
                               const std::vector<uint8_t>* sharedPalette) {
   std::vector<uint8_t> out;
-  // The reader refuses a file without frames: the writer never makes one.
+  // No game file is a sprite without frames: an empty result is the writer's failure.
   if (frames.empty() || frames.size() > 0xFFFF) return {};
   if (sharedPalette && sharedPalette->size() != mbm::kPaletteSize) return {};
   out.push_back('M');

@@ -589,8 +589,9 @@ std::string SpriteErrorText(uint32_t code) {
 Sprite* LoadSpriteOrNull(const char* path, uint32_t flags, int minFrames) {
   Sprite* s = new (std::nothrow) Sprite(path, flags, -1);
   if (s && s->FrameCount() == 0) {
+    const uint32_t error = s->GetError();
     DebugPrintf("Cannot load the picture %s: %s.\n", path ? path : "(none)",
-                SpriteErrorText(s->GetError()).c_str());
+                error == kSpriteOk ? "it holds no frame" : SpriteErrorText(error).c_str());
     delete s;
     s = nullptr;
   } else if (s && s->FrameCount() < minFrames) {

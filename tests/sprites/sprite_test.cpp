@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/debug.h"
 #include "base/pkc.h"
 #include "graphics/clipper.h"
 #include "graphics/display.h"
@@ -309,7 +310,6 @@ TEST(Sprite, RefusesDamagedFiles) {
       {"truncated in the middle", [&] { auto f = std::vector<uint8_t>(good.begin(), good.begin() + 300);
                                         f.insert(f.end(), good.end() - 16, good.end()); return f; }(),
        kSpriteErrBadDirectory},
-      {"zero frames", patch(trailer + 8, {0, 0}), kSpriteErrNoFrames},
       {"count past the end", patch(trailer + 8, {3, 0}), kSpriteErrTruncated},
       {"count 65535", patch(trailer + 8, {0xFF, 0xFF}), kSpriteErrTruncated},
       {"shared palette flag without room", patch(trailer + 12, u32(1)), kSpriteErrBadDirectory},
@@ -371,6 +371,39 @@ TEST(Sprite, RefusesDamagedFiles) {
   Sprite missing(FixturePath("no_such_file.mbm").c_str(), 0x28, -1);
   EXPECT_EQ(missing.GetError(), kPkcErrOpen);
   EXPECT_EQ(missing.FrameCount(), 0);
+}
+
+// A trailer that counts no frame is no damage: the sprite opens without an
+// error and has nothing to draw, whatever lies before the trailer. Only a
+// caller that needs a frame refuses it, saying why.
+TEST(Sprite, NoFramesIsAnEmptySpriteNotAnError) {
+  std::vector<uint8_t> bare = {'M', 'B'};
+  mbm::Trailer t;
+  t.word0 = 0x424D;
+  t.word4 = 16;
+  uint8_t tb[mbm::kTrailerSize];
+  mbm::EncodeTrailer(t, tb);
+  bare.insert(bare.end(), tb, tb + sizeof tb);
+  std::vector<uint8_t> counted = BuildMbm({{"a", 5, 4, fixtures::Picture(5, 4), false, {}}}, nullptr);
+  counted[counted.size() - 16 + 8] = 0;
+  std::vector<std::string> lines;
+  DebugSink old = SetDebugSink([&](const std::string& l) { lines.push_back(l); });
+  for (const auto& file : {bare, counted}) {
+    const std::string path = WriteFixture("no_frames.mbm", file);
+    Sprite s(path.c_str(), 0x28, -1);
+    EXPECT_EQ(s.GetError(), kSpriteOk);
+    EXPECT_EQ(s.FrameCount(), 0);
+    EXPECT_EQ(s.GetFrameSurface(1), nullptr);
+    DDSurface target(8, 8, 4);
+    target.FillRect(0, 0, 8, 8, 3);
+    s.DrawFrame(1, &target, 0, 0);
+    EXPECT_EQ(SurfacePixels(&target), std::vector<uint8_t>(64, 3));
+    lines.clear();
+    EXPECT_EQ(LoadSpriteOrNull(path.c_str(), 0x28), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("it holds no frame"), std::string::npos) << lines[0];
+  }
+  SetDebugSink(old);
 }
 
 }  // namespace
