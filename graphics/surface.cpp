@@ -153,7 +153,9 @@ void DDSurface::SwapStorage(DDSurface& other) {
 
 uint16_t DDSurface::SetColorKey(uint32_t flags, uint32_t low, uint32_t high) {
   if (!HasSurface()) return kDDNoSurface;
-  if (!(flags & kColorKeySrcBlt)) return kDDBadArgument;
+  // Only the source key of blits exists here: any other kind is refused as
+  // the device refuses a call, not as a bad argument of ours.
+  if (!(flags & kColorKeySrcBlt)) return kDDCallFailed;
   hasKey_ = true;
   keyLow_ = low;
   keyHigh_ = high;

@@ -71,6 +71,7 @@ class DDSurface {
   bool IsFor3D() const { return for3D_; }
 
   // Source colour key: pixels whose value lies in low .. high are transparent.
+  // 4 without a surface, 5 for a kind of key other than the source key.
   uint16_t SetColorKey(uint32_t flags, uint32_t low, uint32_t high);
   // 5 when no key of that kind is set.
   uint16_t GetColorKey(uint32_t flags, uint32_t* low, uint32_t* high) const;

@@ -230,6 +230,11 @@ TEST(BlitKeyed, FreshSurfaceTreatsIndexOneAsTransparent) {
   ASSERT_EQ(source.GetColorKey(kColorKeySrcBlt, &lo, &hi), kDDOk);
   EXPECT_EQ(lo, 1u);
   EXPECT_EQ(hi, 1u);
+  // A key of another kind (here a destination key) is a failed device call
+  // like any other: 5, and the source key stays.
+  constexpr uint32_t kDestinationKey = 2;
+  EXPECT_EQ(source.SetColorKey(kDestinationKey, 5, 5), kDDCallFailed);
+  EXPECT_EQ(source.GetColorKey(kDestinationKey, &lo, &hi), kDDCallFailed);
   ASSERT_EQ(target.BltKeyed(0, 0, 4, 1, &source, 0, 0), kDDOk);
   const uint8_t want[4] = {9, 5, 9, 0};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(target.Row(0)[i], want[i]) << i;
