@@ -1,6 +1,8 @@
 // Fuzz target of the maze level reader: whatever the bytes, both level
 // loaders either refuse the file or give maps whose every entry names a
-// texture the level holds, and zones and monsters inside the world.
+// texture the level holds, and zones and monsters inside the world. A level
+// may hold fewer textures than the exit door's stages (it draws the stages it
+// lacks with its first texture), never none.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(level.get(), 0, sizeof(MazeLevel));
   RcLoader loader(data, size);
   if (loader.LoadTextures("fuzz.rce", level.get())) {
-    if (!level->wallTextures || level->wallTextureCount < uint32_t(kMazeDoorTextures)) std::abort();
+    if (!level->wallTextures || level->wallTextureCount < 1) std::abort();
     for (int i = 0; i < kMazeMapEntries; ++i)
       if (level->xWalls[i] > level->wallTextureCount || level->yWalls[i] > level->wallTextureCount) std::abort();
     // Every texel of every texture can be read.
