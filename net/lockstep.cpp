@@ -168,10 +168,13 @@ void LockStep::CastVote() {
 
 // Once every player this machine hears has voted, it stops listening to the
 // players it does not hear (the missing ones among them; one whose input
-// for this frame came before he fell silent would be missing in the next).
-// Such a player's machine leaves the session when no remaining machine
-// hears it any more; one that the others still hear stays, whatever this
-// machine thinks of it.
+// for this frame came before he fell silent would be missing in the next),
+// and to the missing players whose machines still answer the network but
+// whose game does not go on (a window in the background, a box that holds
+// the game, a player back at the menu). A missing player who voted himself
+// is not one of these: he waits for somebody too. Such a player's machine
+// leaves the session when no remaining machine hears it any more; one that
+// the others still hear stays, whatever this machine thinks of it.
 void LockStep::ApplyDropRule(const bool missing[4]) {
   if (dropDone_ || !Network()) return;
   bool cut[kMaxPlayers] = {};
@@ -181,7 +184,9 @@ void LockStep::ApplyDropRule(const bool missing[4]) {
     anyMissing |= missing[s];
     if (!ctx_.session->HearsPlayer(s)) {
       cut[s] = true;
-    } else if (!missing[s] && !voted_[s]) {
+    } else if (missing[s]) {
+      cut[s] = !voted_[s];
+    } else if (!voted_[s]) {
       allVoted = false;
     }
   }

@@ -19,6 +19,8 @@ struct Seat {
   int index = 0;
   enum Phase { kWaitBegin, kWaiting, kExBegin, kExchanging, kOut } phase = kWaitBegin;
   int last = 0;
+  // Its game holds (a window in the background): the session still runs.
+  bool paused = false;
   std::map<int32_t, std::vector<uint8_t>> frames;
 };
 
@@ -36,7 +38,7 @@ std::vector<Seat> Seats(NetGame& g) {
 // their synchronisation (the exchange ends with -1).
 void Step(Seat& s) {
   Machine& m = *s.m;
-  if (s.phase == Seat::kOut) {
+  if (s.phase == Seat::kOut || s.paused) {
     if (m.mode == 2) m.session.Pump();
     return;
   }
@@ -202,6 +204,76 @@ TEST(DropVote, WhoIsDroppedFollowsWhoHearsWhom) {
       }
     }
     if (!c.dropped.empty()) ExpectSameFrames(seats, remaining);
+  }
+}
+
+// A machine whose game holds while its session goes on answering (its
+// window in the background, a box in front of the game) sends no input;
+// the others hear it all the same. Once every other player has voted, they
+// drop it as they would a silent one: the computer takes its athlete over
+// and they play on; back in the game it hears that it was dropped (the
+// host, cut by one machine alone, hears that the other left instead). One
+// that never comes to the event is dropped from the wait at its start.
+TEST(DropVote, AMachineThatAnswersButDoesNotPlayIsDroppedByTheVote) {
+  struct Case {
+    const char* name;
+    int machines;
+    int paused;
+    bool fromTheStart;  // it never comes to the event's wait
+    const char* pausedHears;  // its last message once it plays again
+  };
+  const Case cases[] = {
+      {"a client of three", 3, 2, false, "YOU ARE DROPPED OUT FROM THE GAME."},
+      {"the host of two", 2, 0, false, "Player PLAYER1 has left the game."},
+      {"a client of three, before the start", 3, 2, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetGame g(13);
+    g.Start(c.machines);
+    if (HasFatalFailure()) return;
+    std::vector<Seat> seats = Seats(g);
+    if (c.fromTheStart) {
+      seats[c.paused].paused = true;
+    } else {
+      Play(g, seats, 2000, [&] { return AllAt(g, 10); });
+      ASSERT_TRUE(AllAt(g, 10));
+      seats[c.paused].paused = true;
+    }
+    Play(g, seats, 400);
+    std::vector<int> others;
+    for (int i = 0; i < c.machines; ++i)
+      if (i != c.paused) others.push_back(i);
+    int32_t stuck[4] = {};
+    for (int i : others) {
+      stuck[i] = g[i].lockstep->syncPoint();
+      EXPECT_TRUE(g[i].session.HearsPlayer(c.paused)) << "machine " << i;
+      EXPECT_TRUE(g[i].ui.boxOpen) << "machine " << i << " waits and asks what to do";
+      g[i].ui.keys.push_back('D');
+    }
+    Play(g, seats, 400);
+    for (int i : others) {
+      EXPECT_EQ(g[i].session.GetSlotState(c.paused), kSlotFree) << "machine " << i;
+      EXPECT_EQ(g[i].players[c.paused].human, 0) << "machine " << i;
+      EXPECT_EQ(seats[i].last, 0) << "machine " << i;
+      EXPECT_FALSE(g[i].ui.boxOpen) << "machine " << i;
+      if (others.size() > 1) {
+        EXPECT_GT(g[i].lockstep->syncPoint(), stuck[i] + 20) << "machine " << i << " plays on";
+        EXPECT_EQ(g[i].mode, 2) << "machine " << i;
+      } else {
+        // Left alone, it plays on as a game of its own.
+        EXPECT_EQ(g[i].mode, 0) << "machine " << i;
+        EXPECT_FALSE(g[i].session.IsNetwork()) << "machine " << i;
+      }
+    }
+    ExpectSameFrames(seats, others);
+    if (!c.pausedHears) continue;
+    seats[c.paused].paused = false;
+    Play(g, seats, 50);
+    EXPECT_EQ(g[c.paused].mode, 0);
+    ASSERT_FALSE(g[c.paused].ui.messages.empty());
+    EXPECT_EQ(g[c.paused].ui.messages.back(), c.pausedHears);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(g[c.paused].players[s].human, s == c.paused ? 1 : 0) << s;
   }
 }
 
