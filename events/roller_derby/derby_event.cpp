@@ -404,9 +404,7 @@ int RollerDerbyEvent::EventFrame() {
   // speaks of what was on the screen), found before anything moves, and his
   // line drawn from the random numbers before the skaters draw theirs.
   UpdateLeader();
-  if (raceState_ == kRace)
-    for (int k = 0; k < kObjectSlots; ++k)
-      if (DerbyObject* o = world_.objects[k]) o->Update(world_.objects);
+  if (raceState_ == kRace) UpdateObjects(&world_);
   GiveFinishPlaces();
   // The race clock: a second every ten frames once the intro is over.
   if (clockFrames_ > 1 && clockFrames_ % kFramesPerClockSecond == 0) ++clockSeconds_;

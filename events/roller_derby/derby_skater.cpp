@@ -232,8 +232,6 @@ void DerbySkater::Update(DerbyObject** objects) {
   const int p = Player();
   PlayerRecord& rec = g_players[p];
   const float rate = TurnRate();
-  // The hit stars show for six frames.
-  if (starPicture && ++starFrame > 5) starPicture = 0;
   lastX = x;
   lastZ = z;
   ControlFlags f;
@@ -370,6 +368,19 @@ void DerbySkater::Update(DerbyObject** objects) {
   progress = laps * 96 + SensePiece() * 4 + quarter;
   if (laps >= kRaceLaps) ++finishedFrames;
   y = derby::TrackHeight(SensePiece(), Point2f(x, z));
+}
+
+void UpdateObjects(DerbyWorld* world) {
+  DerbyObject** objects = world->objects;
+  // The hit stars that the last frame showed move on a step, every
+  // skater's before anyone moves: a hit in this frame starts them again
+  // from the first step, whoever gives it and in whatever slot order.
+  for (int p = 0; p < 4; ++p)
+    if (DerbySkater* s = world->Skater(p); s && s->starPicture && ++s->starFrame > 5) s->starPicture = 0;
+  // Objects made during the loop in a later slot (a weapon, an explosion)
+  // have their first update in the frame that made them.
+  for (int k = 0; k < kObjectSlots; ++k)
+    if (DerbyObject* o = objects[k]) o->Update(objects);
 }
 
 void DerbySkater::Move(DerbyObject** objects, Point2f start, bool accelerating) {

@@ -72,4 +72,9 @@ class DerbySkater : public DerbyObject {
   void Move(DerbyObject** objects, Point2f start, bool accelerating);
 };
 
+// One race frame of the object table: the hit stars shown in the last frame
+// move on (six frames from the hit, whoever gave it), then every object's
+// Update in slot order.
+void UpdateObjects(DerbyWorld* world);
+
 }  // namespace derby

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/player_records.h"
 #include "base/random.h"
@@ -84,10 +86,7 @@ class DerbyWorldTest : public testing::Test {
     for (int b : bytes) g_playerStates[p][b] = 0x81;
   }
   // One race frame, as the event runs it.
-  void Frame() {
-    for (int k = 0; k < kObjectSlots; ++k)
-      if (DerbyObject* o = world_.objects[k]) o->Update(world_.objects);
-  }
+  void Frame() { UpdateObjects(&world_); }
 
   DerbyWorld world_;
   PlayerRecord savedPlayers_[4];
@@ -253,6 +252,29 @@ TEST_F(DerbyWorldTest, APunchHurtsWhoIsInReach) {
   EXPECT_EQ(g_players[1].energy, 80 - PunchDamage(100, 1, 1, 50));
   EXPECT_EQ(b->state, da::kHit);
   EXPECT_NE(b->starPicture, 0);
+}
+
+// The stars over a punched skater rise a pixel a frame from their first
+// step and show six frames, whether his attacker's slot comes before his
+// own in the frame's updates or after it.
+TEST_F(DerbyWorldTest, TheHitStarsShowSixStepsWhoeverPunches) {
+  for (const int attacker : {0, 2}) {
+    SCOPED_TRACE("attacker " + std::to_string(attacker));
+    world_.Clear();
+    DerbySkater* a = Skater(attacker, 96, 330);
+    DerbySkater* b = Skater(1, 96, 333.5f);
+    g_players[1].energy = 80;
+    Hold(attacker, {kFire1});
+    Frame();
+    Hold(attacker, {});
+    std::vector<int> shown;  // the step drawn after each frame
+    for (int f = 0; f < 12; ++f) {
+      Frame();
+      if (b->starPicture) shown.push_back(b->starFrame);
+    }
+    ASSERT_TRUE(a->state == da::kSkating || a->state == da::kStriding) << "one punch, over";
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  }
 }
 
 TEST_F(DerbyWorldTest, AThrownWeaponHitsTheSkaterAheadButNeverItsThrower) {
