@@ -474,6 +474,9 @@ bool RollerDerbyEvent::RaceIsOver() const {
 void RollerDerbyEvent::StepIntro() {
   introShownFrame_ = introFrame_;
   introShownLevel_ = introLevel_;
+  // The announcer is drawn in every frame of the fade in and out, the last
+  // step of the fade out (the one that ends it) too.
+  introShown_ = raceState_ == kAnnounce || raceState_ == kIntroIn || raceState_ == kIntroOut;
   switch (raceState_) {
     case kAnnounce:
       if (g_soundManager && announcerSound_ >= 0)

@@ -43,6 +43,8 @@ class RollerDerbyEvent : public EventScreen {
   int32_t State() const { return raceState_; }
   int32_t ClockSeconds() const { return clockSeconds_; }
   int32_t ClockFrames() const { return clockFrames_; }
+  // The step of the announcer's fade this frame shows (0..64), -1 none.
+  int32_t IntroLevelShown() const { return introShown_ ? introShownLevel_ : -1; }
   int32_t FinishCount() const { return finishCount_; }
   int32_t Leader() const { return leader_; }
   const int32_t* FinishOrder() const { return finishOrder_; }
@@ -97,6 +99,7 @@ class RollerDerbyEvent : public EventScreen {
   int32_t introFrames_ = 1;
   int32_t introFrame_ = 1, introLevel_ = 0;
   int32_t introShownFrame_ = 1, introShownLevel_ = 0;
+  bool introShown_ = false;  // the frame shows the announcer
   int32_t announcerFrames_ = 0;
   int32_t announcerLength_ = 0;  // the announcer's file in frames, the same on every machine
 

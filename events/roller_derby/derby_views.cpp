@@ -157,7 +157,7 @@ void RollerDerbyEvent::DrawOverlay2D() {
 }
 
 void RollerDerbyEvent::DrawIntro() {
-  if ((raceState_ != kIntroIn && raceState_ != kIntroOut) || !introSurface_ || !introTransition_) return;
+  if (!introShown_ || !introSurface_ || !introTransition_) return;
   introSurface_->FillRect(0, 0, da::kIntroSize, da::kIntroSize, 1);
   if (introAnimation_) introAnimation_->DrawFrame(introShownFrame_, introSurface_, 0, 0);
   introTransition_->Step(static_cast<unsigned>(std::clamp(static_cast<int>(introShownLevel_), 0, 64)));

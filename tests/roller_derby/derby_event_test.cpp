@@ -399,6 +399,7 @@ TEST_F(DerbyEventTest, TheIntroLastsTheAnnouncersFramesUnlessAPersonPresses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int introFrames = 0, words = -1;
+    std::vector<int> levels;  // the fade steps shown, in order
     auto players = ComputerFixtures();
     if (c.script) players[0] = FixturePlayer(1, true, "ANNA");
     HarnessOptions o = Options(players, nullptr);
@@ -412,7 +413,9 @@ TEST_F(DerbyEventTest, TheIntroLastsTheAnnouncersFramesUnlessAPersonPresses) {
     };
     o.onFrame = [&](int, int, GameScreen* screen) {
       if (words < 0) words = WaveFileFrames(ShellDataPath(derbyassets::kAnnouncerSound), 100);
-      if (static_cast<RollerDerbyEvent*>(screen)->State() == kIntroIn) ++introFrames;
+      const auto* ev = static_cast<RollerDerbyEvent*>(screen);
+      if (ev->State() == kIntroIn) ++introFrames;
+      if (ev->IntroLevelShown() >= 0) levels.push_back(ev->IntroLevelShown());
     };
     RunEventHarness(o);
     ASSERT_GT(words, 12);
@@ -420,6 +423,10 @@ TEST_F(DerbyEventTest, TheIntroLastsTheAnnouncersFramesUnlessAPersonPresses) {
     const int last = c.pressFrame >= 0 ? c.pressFrame : words;
     EXPECT_GE(introFrames, last);
     EXPECT_LE(introFrames, last + 3);
+    // The announcer fades in from nothing and out to the last step before it.
+    ASSERT_GE(levels.size(), 16u);
+    EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + 8), (std::vector<int>{0, 8, 16, 24, 32, 40, 48, 56}));
+    EXPECT_EQ(std::vector<int>(levels.end() - 8, levels.end()), (std::vector<int>{64, 56, 48, 40, 32, 24, 16, 8}));
   }
 }
 
