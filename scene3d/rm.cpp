@@ -153,8 +153,9 @@ RMViewport* RMGetViewportHandle(RMViewportRecord* record) {
 RMFrame* RMGetCameraHandle(RMViewportRecord* record) { return record ? record->camera : nullptr; }
 
 int RMRender(RMViewportRecord* record, RMFrame* scene) {
-  if (!record) return kRMBadArgument;
-  return record->viewport->Render(scene ? scene : record->scene);
+  const int result = record ? record->viewport->Render(scene ? scene : record->scene) : kRMBadArgument;
+  if (result != kRMOk) DebugPrintf("RMRender failed.\n");
+  return result;
 }
 
 void RMReleaseViewport(RMViewportRecord* record) {

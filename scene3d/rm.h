@@ -59,7 +59,8 @@ RMViewportRecord* RMCreateViewport(RMDevice* device, RMFrame* scene, int x, int 
                                    int height);
 RMViewport* RMGetViewportHandle(RMViewportRecord* record);
 RMFrame* RMGetCameraHandle(RMViewportRecord* record);
-// Clears the viewport and draws `scene` (null: the record's scene).
+// Clears the viewport and draws `scene` (null: the record's scene). A
+// failure puts "RMRender failed.\n" on the debug output.
 int RMRender(RMViewportRecord* record, RMFrame* scene);
 // Takes the camera out of the scene and frees the record.
 void RMReleaseViewport(RMViewportRecord* record);

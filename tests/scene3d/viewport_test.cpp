@@ -129,6 +129,20 @@ TEST_F(SceneViewport, DevicesNeedAPalettisedSurface) {
   EXPECT_EQ(scene_->GetChildCount(), 0);
 }
 
+// A render that cannot be made says so: no viewport, or a camera that
+// cannot be seen through (its transform has no inverse).
+TEST_F(SceneViewport, AFailedRenderIsReported) {
+  RMViewportRecord* view = View(0, 0, 160, 100);
+  ASSERT_EQ(RMRender(view, nullptr), kRMOk);
+  EXPECT_TRUE(debug_.empty());
+  RMMatrix flat = RMMatrix::Identity();
+  flat.m[2][2] = 0.0f;  // squashed flat along its view
+  ASSERT_EQ(RMGetCameraHandle(view)->SetTransform(flat), kRMOk);
+  EXPECT_NE(RMRender(view, nullptr), kRMOk);
+  EXPECT_NE(RMRender(nullptr, nullptr), kRMOk);
+  EXPECT_EQ(debug_, (std::vector<std::string>{"Message:RMRender failed.\n", "Message:RMRender failed.\n"}));
+}
+
 // At distance 1 a viewport shows `field` units either side of its centre
 // along its longer side; a point there lands on the viewport's edge.
 TEST_F(SceneViewport, FieldSpansTheLongerSide) {
