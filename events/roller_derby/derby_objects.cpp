@@ -225,6 +225,10 @@ void PlaceMines(DerbyWorld* world) {
     mine->objectIndex = kFirstMineSlot + 2 * k;
     mine->x = g_minePositions[k].x;
     mine->z = g_minePositions[k].y;
+    // On the track from the start: the announcer's view shows the mines
+    // before their first update, which would find the same.
+    mine->FindPiece();
+    mine->y = mine->TrackHeight(mine->pieceIndex, g_minePositions[k]);
     world->objects[mine->objectIndex] = mine;
   }
 }

@@ -185,7 +185,8 @@ class DerbyMine : public DerbyObject {
   RMFrame* looks_[2] = {nullptr, nullptr};
 };
 
-// The fifteen mines at their places on the track, in slots 6, 8 .. 34.
+// The fifteen mines at their places on the track (on its surface, each
+// knowing its piece), in slots 6, 8 .. 34.
 void PlaceMines(DerbyWorld* world);
 
 // Whether a skater moving from q to p passes over a mine at m: within 5 of

@@ -340,6 +340,26 @@ TEST_F(DerbyWorldTest, MinesCatchWhoRunsOverThem) {
   EXPECT_EQ(s->state, da::kFallen);
 }
 
+// The mines lie on the track and know their piece before their first
+// update: the announcer's view, before the race, shows only those near it
+// (a mine of piece 0 would be shown from the start whatever its place),
+// each on the surface (none floating over a lower piece).
+TEST_F(DerbyWorldTest, MinesLieOnTheTrackFromTheStart) {
+  PlaceMines(&world_);
+  int below = 0;
+  for (int k = 0; k < kMines; ++k) {
+    SCOPED_TRACE("mine " + std::to_string(k));
+    const DerbyObject* mine = world_.objects[kFirstMineSlot + 2 * k];
+    ASSERT_NE(mine, nullptr);
+    const int piece = FindPiece(Track(), g_minePositions[k]);
+    EXPECT_EQ(mine->pieceIndex, piece);
+    EXPECT_EQ(mine->y, TrackHeight(piece, g_minePositions[k]));
+    below += mine->y < 0.0f ? 1 : 0;
+  }
+  EXPECT_EQ(world_.objects[kFirstMineSlot + 8]->pieceIndex, kNoPiece) << "mine 4 lies off the track";
+  EXPECT_GT(below, 0);
+}
+
 TEST_F(DerbyWorldTest, TheComputersChoices) {
   // On the start piece's last quarter the line wants lane 1: from the
   // middle, steer right.
