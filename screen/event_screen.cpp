@@ -86,3 +86,8 @@ int LocalPlayer(int which) {
   const int32_t s = g_localPlayers[which & 1];
   return (s >= 0 && s < 4) ? s : 0;
 }
+
+bool AnyLocalPlayerPressed(int people) {
+  const int locals[2] = {LocalPlayer(0), LocalPlayer(1)};
+  return AnyPlayerPressed(locals, people > 1 ? 2 : 1);
+}

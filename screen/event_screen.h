@@ -110,3 +110,7 @@ void ReleaseClipper(DDClipper*& c);
 void FreeSound(int32_t& slot);
 // The player slot (0..3) of this machine's first or second person.
 int LocalPlayer(int which);
+// Whether one of this machine's first `people` persons (1, or 2 sharing it)
+// pressed something in this frame's exchanged input: a key the other
+// machines have seen too. A key still held from a screen before is no press.
+bool AnyLocalPlayerPressed(int people);

@@ -28,7 +28,6 @@
 #include "screen/face_panel.h"
 #include "screen/game_screen_services.h"
 #include "screen/options_menu.h"
-#include "screen/title_handshake.h"
 #include "shell/screen_factory.h"
 #include "sound/sound.h"
 
@@ -385,11 +384,7 @@ int FigureSkatingEvent::EventFrame() {
 }
 
 bool FigureSkatingEvent::AnyLocalAction() const {
-  // A key pressed by one of this machine's players, in the exchanged
-  // records (a key of the intro is one the other machines have seen too). A
-  // key still held from before the title is no press and leaves it be.
-  const int locals[2] = {LocalSlot(0), LocalSlot(1)};
-  return AnyPlayerPressed(locals, g_playMode == 1 ? 2 : 1);
+  return AnyLocalPlayerPressed(g_playMode == 1 ? 2 : 1);
 }
 
 void FigureSkatingEvent::IntroFrame() {

@@ -34,7 +34,6 @@
 #include "screen/event_records.h"
 #include "screen/game_screen_services.h"
 #include "screen/options_menu.h"
-#include "screen/title_handshake.h"
 #include "shell/screen_factory.h"
 #include "sound/sound.h"
 
@@ -493,10 +492,7 @@ void MazeEventScreen::StepIntro() {
   ++introFrames_;
   // A key pressed by a local player (from the exchanged input, so scripted
   // runs press it too); a key held from before is no press.
-  int locals[2];
-  const int count = split_ ? 2 : 1;
-  for (int l = 0; l < count; ++l) locals[l] = std::clamp(static_cast<int>(g_localPlayers[l]), 0, 3);
-  const bool key = AnyPlayerPressed(locals, count);
+  const bool key = AnyLocalPlayerPressed(split_ ? 2 : 1);
   if (split_) {
     switch (introPhase_) {
       case 1:

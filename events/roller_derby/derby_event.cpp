@@ -499,8 +499,7 @@ void RollerDerbyEvent::StepIntro() {
       // This machine is done with the intro when one of its players presses
       // something (a key still held from the screen before is no press) or
       // the announcer has had the frames his words last.
-      const int locals[2] = {LocalPlayer(0), LocalPlayer(1)};
-      if (AnyPlayerPressed(locals, g_playMode == 1 ? 2 : 1) || ++announcerFrames_ > announcerLength_) {
+      if (AnyLocalPlayerPressed(g_playMode == 1 ? 2 : 1) || ++announcerFrames_ > announcerLength_) {
         PutOutByte(kOutIntroDone, 1);
         ShellResetInput();
       }
