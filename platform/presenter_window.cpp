@@ -19,6 +19,7 @@
 
 #include "base/clock.h"
 #include "platform/presenter.h"
+#include "platform/window_events.h"
 
 namespace {
 
@@ -30,22 +31,6 @@ bool WaitForWindowEvent(uint32_t ms) {
 
 constexpr int kInitialWindowWidth = 1024;
 constexpr int kInitialWindowHeight = 768;
-
-// Window happenings after which the window may no longer hold what was sent.
-bool LosesContents(uint8_t windowEvent) {
-  switch (windowEvent) {
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      return true;
-    default:
-      return false;
-  }
-}
 
 class WindowPresenter : public Presenter {
  public:
@@ -123,7 +108,7 @@ class WindowPresenter : public Presenter {
   static int SDLCALL Watch(void* self, SDL_Event* event) {
     auto* p = static_cast<WindowPresenter*>(self);
     if (event->type == SDL_WINDOWEVENT && event->window.windowID == p->windowId_ &&
-        LosesContents(event->window.event))
+        WindowMayHaveLostPicture(event->window.event))
       p->sendWhole_ = true;
     return 0;
   }

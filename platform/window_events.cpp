@@ -164,16 +164,25 @@ bool HandleWindowEvent(const SDL_Event& e, const WindowEventHandlers& h) {
         case SDL_WINDOWEVENT_CLOSE:
           if (h.close) h.close();
           return true;
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
+        default:
+          if (!WindowMayHaveLostPicture(e.window.event)) return false;
           if (h.expose) h.expose();
           return true;
-        default:
-          return false;
       }
+    default:
+      return false;
+  }
+}
+
+bool WindowMayHaveLostPicture(uint8_t windowEvent) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      return true;
     default:
       return false;
   }

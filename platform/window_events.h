@@ -38,9 +38,16 @@ struct WindowEventHandlers {
 // Mouse: moves in display coordinates (640x480 whatever the window's size),
 // left and right buttons at indices 1 and 2.
 // Window happenings after which the window may have lost its picture
-// (shown, exposed, resized, restored, given the focus) call expose.
+// (WindowMayHaveLostPicture) call expose.
 // Returns true when the event was one the game handles.
 bool HandleWindowEvent(const SDL_Event& event, const WindowEventHandlers& handlers);
+
+// Whether, after this SDL window happening, the window may no longer hold
+// the picture sent to it: shown, exposed, resized (SDL follows a resize with
+// its size change), maximized, restored or given the focus (another window
+// went from over it). The window is painted again and the picture sent
+// whole.
+bool WindowMayHaveLostPicture(uint8_t windowEvent);
 
 // Window pixels to display coordinates: the display is shown scaled with its
 // 4:3 aspect kept and centred, so the bars around it clamp to the edge.
