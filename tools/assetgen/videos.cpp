@@ -1,6 +1,7 @@
 // Cut-scenes: AVI files with Cinepak video and PCM sound, 320x240 (the
-// framed character clips 420x280) at kClipFps frames a second, written through libavformat/libavcodec. Each is a few
-// seconds of the characters with a jingle and a spoken line.
+// framed character clips 420x280) at kClipFps frames a second, written
+// through libavformat/libavcodec. Each is a few seconds of the characters
+// with a jingle and a spoken line.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
