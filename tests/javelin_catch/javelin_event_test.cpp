@@ -17,7 +17,6 @@
 #include "base/player_records.h"
 #include "events/javelin_catch/javelin_event.h"
 #include "events/javelin_catch/jc_rules.h"
-#include "net/net_session.h"
 #include "screen/config.h"
 #include "screen/event_records.h"
 #include "screen/game_screen_services.h"
@@ -89,16 +88,6 @@ class JavelinEventTest : public testing::Test {
     return o;
   }
 };
-
-NetHub::Faults BadNetwork() {
-  NetHub::Faults f;
-  f.dropPercent = 8;
-  f.delayPercent = 20;
-  f.maxDelay = 4;
-  f.reorderPercent = 10;
-  f.applies = [](int, int, const std::vector<uint8_t>& p) { return !p.empty() && p[0] == netwire::kApp; };
-  return f;
-}
 
 // A person who runs about the field and presses the action button now and
 // then.
@@ -322,7 +311,7 @@ TEST_F(JavelinEventTest, TwoAndFourMachinesOnALossyNetworkStayInStep) {
     Seen seen;
     HarnessOptions o = Options(players, &seen, 23 + machines);
     o.machines = machines;
-    o.faults = BadNetwork();
+    o.faults = LossyGameTraffic();
     o.drawEvery = 60;
     o.scripts = {RunAbout(kRight, 0), RunAbout(kDown, 7), InputScript(), RunAbout(kLeft, 13)};
     o.scripts.resize(machines);

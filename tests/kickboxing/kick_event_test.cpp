@@ -15,7 +15,6 @@
 #include "events/kickboxing/kick_fighter.h"
 #include "events/kickboxing/kick_rules.h"
 #include "events/kickboxing/kickboxing_event.h"
-#include "net/net_session.h"
 #include "screen/config.h"
 #include "tests/support/event_harness.h"
 
@@ -74,19 +73,6 @@ class KickEventTest : public testing::Test {
     return o;
   }
 };
-
-// A lossy, slow network: the game's messages are lost, held back and
-// reordered; the session's own control packets stand for the transport's
-// reliable channel.
-NetHub::Faults BadNetwork() {
-  NetHub::Faults f;
-  f.dropPercent = 8;
-  f.delayPercent = 20;
-  f.maxDelay = 4;
-  f.reorderPercent = 10;
-  f.applies = [](int, int, const std::vector<uint8_t>& p) { return !p.empty() && p[0] == netwire::kApp; };
-  return f;
-}
 
 // A person who walks to the middle from their corner and then fights
 // there: arrows held for a while, then the action now and then.
@@ -187,7 +173,7 @@ TEST_F(KickEventTest, TwoMachinesOnALossyNetworkStayInStep) {
   Seen seen;
   HarnessOptions o = Options(players, &seen, 23);
   o.machines = 2;
-  o.faults = BadNetwork();
+  o.faults = LossyGameTraffic();
   o.drawEvery = 30;
   o.scripts = {ToTheMiddleAndFight(kRight, 40, 0), ToTheMiddleAndFight(kDown, 40, 11)};
   HarnessRun run = RunEventHarness(o);
@@ -210,7 +196,7 @@ TEST_F(KickEventTest, FourMachinesAgreeEveryFrameOfTheWholeFight) {
   Seen seen;
   HarnessOptions o = Options(players, &seen, 4242);
   o.machines = 4;
-  o.faults = BadNetwork();
+  o.faults = LossyGameTraffic();
   o.drawEvery = 50;
   o.scripts = {ToTheMiddleAndFight(kRight, 45, 0), InputScript(), ToTheMiddleAndFight(kLeft, 45, 17), InputScript()};
   HarnessRun run = RunEventHarness(o);

@@ -474,6 +474,16 @@ HarnessRun RunEventHarness(const HarnessOptions& options) {
   return h.Run();
 }
 
+NetHub::Faults LossyGameTraffic() {
+  NetHub::Faults f;
+  f.dropPercent = 8;
+  f.delayPercent = 20;
+  f.maxDelay = 4;
+  f.reorderPercent = 10;
+  f.applies = [](int, int, const std::vector<uint8_t>& p) { return !p.empty() && p[0] == netwire::kApp; };
+  return f;
+}
+
 void ExpectMachinesAgree(const HarnessRun& run, size_t minChecks) {
   EXPECT_FALSE(run.timedOut);
   EXPECT_TRUE(run.syncEqual) << "first mismatch at sync point " << run.firstMismatch;

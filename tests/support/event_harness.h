@@ -134,6 +134,12 @@ HarnessRun RunEventHarness(const HarnessOptions& options);
 // on a machine whose sound device, memory or slots leave it silent.
 void TakeEverySoundSlot();
 
+// A lossy, slow network: the game's messages between joined machines are
+// lost (8 %), held back (20 %, up to 4 ticks) or reordered (10 %); the
+// session's own control packets stand for the transport's reliable channel
+// and go through untouched.
+NetHub::Faults LossyGameTraffic();
+
 // The checks of a network run that played to its end on every machine: none
 // timed out, every one ended the event (result 1) with at least `minChecks`
 // sync points whose values are all machine 0's, and every one holds the
