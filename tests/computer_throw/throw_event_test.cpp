@@ -1,6 +1,7 @@
 // COMPUTER THROW run whole through the event harness: computer players to
 // the end, a scripted person's throw, skipped throws, four machines in
-// lock-step, and a data set without its sounds.
+// lock-step, two over a lossy network and one of them leaving, and a data
+// set without its sounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -284,6 +285,51 @@ TEST_F(ThrowEventTest, FourMachinesInLockStep) {
   ASSERT_EQ(run.machines.size(), 4u);
   ExpectMachinesAgree(run, 100u);
   ExpectStandings(run.machines[0].players, seen);
+}
+
+// Two machines over a lossy, slow network agree every frame and end with the
+// same records; when the second leaves in the middle, the first throws on to
+// the end with the computer in his player's place.
+TEST_F(ThrowEventTest, TwoMachinesOnALossyNetworkAndOneThatLeaves) {
+  constexpr int kLeaveAt = 400;
+  for (bool leaves : {false, true}) {
+    SCOPED_TRACE(leaves ? "the guest leaves" : "both stay");
+    auto players = ComputerFixtures();
+    players[0] = FixturePlayer(5, true, "HOST");
+    players[1] = FixturePlayer(2, true, "GUEST");
+    InputScript pusher;
+    for (int f = 0; f < 8000; ++f) pusher.Press(f, kFire2);
+    for (int f = 60; f < 8000; f += 50) pusher.Hold(f, f + 4, kFire1);
+    InputScript lazy;
+    for (int f = 90; f < 8000; f += 70) lazy.Hold(f, f + 7, kFire1);
+    Seen seen;
+    HarnessOptions o = Options(players, &seen);
+    o.machines = 2;
+    o.seed = 99;
+    o.scripts = {pusher, lazy};
+    o.faults = LossyGameTraffic();
+    int throwerWhenLeft = -1;
+    if (leaves) {
+      o.leaveAfterFrames = {0, kLeaveAt};
+      o.onFrame = [base = o.onFrame, &throwerWhenLeft](int m, int f, GameScreen* s) {
+        base(m, f, s);
+        if (m == 0 && f == kLeaveAt) throwerWhenLeft = g_throwCurrent;
+      };
+    }
+    HarnessRun run = RunEventHarness(o);
+    ASSERT_EQ(run.machines.size(), 2u);
+    if (leaves) {
+      EXPECT_TRUE(run.machines[1].left);
+      EXPECT_FALSE(run.timedOut);
+      EXPECT_EQ(run.machines[0].result, 1) << "the one that stays throws to the end";
+      EXPECT_TRUE(run.syncEqual) << "the frames both played agree";
+      EXPECT_EQ(throwerWhenLeft, 1) << "he leaves in his own turn";
+      EXPECT_EQ(run.machines[0].players[1].human, 0);
+    } else {
+      ExpectMachinesAgree(run, 100u);
+    }
+    ExpectStandings(run.machines[0].players, seen);
+  }
 }
 
 // The title and every turn's calls (the let-go, the announced distance, the

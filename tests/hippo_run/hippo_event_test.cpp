@@ -267,31 +267,29 @@ TEST_F(HippoEventTest, EachHalfOfASplitViewFollowsItsOwnPersonsRunner) {
   EXPECT_EQ(right.x, std::clamp(followed[1] - 160, 0, hippoassets::kCourseW - 320));
 }
 
-TEST_F(HippoEventTest, FourMachinesInLockStep) {
-  auto players = Trained(ComputerFixtures());
-  players[0].human = 1;
-  players[2].human = 1;
-  Seen seen;
-  HarnessOptions o = Options(players, &seen);
-  o.machines = 4;
-  o.seed = 4242;
-  o.scripts = {Pusher(0, 6000, 300), InputScript(), Pusher(0, 6000, 0), InputScript()};
-  HarnessRun run = RunEventHarness(o);
-  ASSERT_EQ(run.machines.size(), 4u);
-  EXPECT_FALSE(run.timedOut);
-  EXPECT_TRUE(run.syncEqual) << "first mismatch at sync point " << run.firstMismatch;
-  for (const auto& m : run.machines) {
-    EXPECT_EQ(m.result, 1);
-    EXPECT_GT(m.syncChecks.size(), 200u);
-  }
-  for (int i = 1; i < 4; ++i)
-    for (int p = 0; p < 4; ++p) {
-      uint8_t a[kPlayerRecordSize], b[kPlayerRecordSize];
-      EncodePlayerRecord(run.machines[0].players[p], a);
-      EncodePlayerRecord(run.machines[i].players[p], b);
-      EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << "machine " << i << " player " << p;
+// Four machines, and two over a lossy, slow network: every machine computes
+// the same frames and ends with the same records.
+TEST_F(HippoEventTest, MachinesInLockStepAgreeEveryFrame) {
+  for (int machines : {4, 2}) {
+    SCOPED_TRACE(machines == 4 ? "four machines" : "two machines, lossy network");
+    auto players = Trained(ComputerFixtures());
+    players[0].human = 1;
+    players[machines == 4 ? 2 : 1].human = 1;
+    Seen seen;
+    HarnessOptions o = Options(players, &seen);
+    o.machines = machines;
+    o.seed = 4242;
+    if (machines == 4) {
+      o.scripts = {Pusher(0, 6000, 300), InputScript(), Pusher(0, 6000, 0), InputScript()};
+    } else {
+      o.scripts = {Pusher(0, 6000, 300), Pusher(0, 6000, 0)};
+      o.faults = LossyGameTraffic();
     }
-  ExpectRecords(run.machines[0].players, seen.finish);
+    HarnessRun run = RunEventHarness(o);
+    ASSERT_EQ(run.machines.size(), size_t(machines));
+    ExpectMachinesAgree(run, 200u);
+    ExpectRecords(run.machines[0].players, seen.finish);
+  }
 }
 
 TEST_F(HippoEventTest, AMachineThatLeavesIsTakenOverByTheComputer) {
