@@ -97,16 +97,20 @@ TextLayout FitText(const BitmapFont* constFont, std::string_view text, int width
   minScale = std::clamp(minScale, 0.125f, 1.0f);
   const float oldX = font->GetXScale(), oldY = font->GetYScale();
   std::string single;
+  bool narrowOnly = false;
   if (!wrap) {
     single.assign(text);
     std::replace(single.begin(), single.end(), '\n', ' ');
+    font->SetScale(1.0f, 1.0f);
+    narrowOnly = font->GetHeight() <= height;
   }
   for (float s = 1.0f;; s = std::max(minScale, s - 0.125f)) {
     const bool last = s <= minScale;
-    font->SetScale(s, s);
+    const float ys = narrowOnly ? 1.0f : s;
+    font->SetScale(s, ys);
     const TextMeasure measure = FontMeasure(font);
     const int glyphHeight = font->GetHeight();
-    const int step = rowStep > 0 ? std::max(1, static_cast<int>(std::lround(rowStep * s))) : glyphHeight;
+    const int step = rowStep > 0 ? std::max(1, static_cast<int>(std::lround(rowStep * ys))) : glyphHeight;
     std::vector<std::string> rows;
     if (wrap)
       rows = WrapText(text, width, measure);
@@ -126,6 +130,7 @@ TextLayout FitText(const BitmapFont* constFont, std::string_view text, int width
       out.complete = fits;
       out.rows = std::move(rows);
       out.scale = s;
+      out.yScale = ys;
       out.rowHeight = step;
       break;
     }
@@ -140,7 +145,7 @@ void DrawTextLayout(BitmapFont* font, DDSurface* target, const TextBox& box, con
   const float oldX = font->GetXScale(), oldY = font->GetYScale();
   const uint32_t oldFlags = font->GetFlags();
   const bool centred = (flags & kFontAlignCentre) == kFontAlignCentre;
-  font->SetScale(layout.scale, layout.scale);
+  font->SetScale(layout.scale, layout.yScale);
   font->SetFlags(centred ? kFontAlignCentre : 0);
   const int x = centred ? box.x + box.width / 2 : box.x;
   int y = box.y;

@@ -43,15 +43,19 @@ struct TextBox {
 // How a text is laid out in a box: its rows and the font scale they take.
 struct TextLayout {
   std::vector<std::string> rows;
-  float scale = 1.0f;
-  int rowHeight = 0;  // at that scale
+  float scale = 1.0f;   // of the width
+  float yScale = 1.0f;  // of the height: the width's, or 1 for one row only narrowed
+  int rowHeight = 0;    // at that scale
   bool complete = true;  // false: even at the smallest scale rows were dropped or cut
 };
 
 // Lays out a text in a box of width x height: wrapped at the font's own size
 // with rows `rowStep` apart (0: the font's height) when they fit; else at
 // smaller scales, down to `minScale`, until they do (at minScale it takes the
-// rows that fit). `wrap` false keeps the text on one row, only scaled.
+// rows that fit). `wrap` false keeps the text on one row, only scaled; when
+// the font's own height fits the box, that row is only narrowed and keeps
+// its height (drawn smaller, rows of the glyphs are dropped: the middle bar
+// of a B, which then reads as a D; narrower, only columns go).
 TextLayout FitText(const BitmapFont* font, std::string_view text, int width, int height,
                    bool wrap = true, int rowStep = 0, float minScale = 0.5f);
 

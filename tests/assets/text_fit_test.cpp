@@ -191,6 +191,16 @@ TEST_F(TextFit, NamesOfTenCharactersInTheirSlots) {
       EXPECT_EQ(FitText(fonts_.screen.get(), "BOB", box.width, box.height, false).scale, 1.0f)
           << "player " << player << (beforeItem ? " before his item" : "");
     }
+  // A name too wide for its box before the item is only narrowed: it keeps
+  // the font's height, and with it every row of its letters (drawn smaller,
+  // the computer's "RAREZ VUDA" lost the bars of its R's and its A's tops).
+  for (int player = 0; player < 4; ++player) {
+    const TextBox box = StatusNameBox(player, true);
+    const TextLayout name = FitText(fonts_.screen.get(), "RAREZ VUDA", box.width, box.height, false);
+    EXPECT_LT(name.scale, 1.0f) << "player " << player << ": the name is wider than its box";
+    EXPECT_EQ(name.yScale, 1.0f) << "player " << player;
+    EXPECT_TRUE(name.complete) << "player " << player;
+  }
   // Each name before the item shown right of it.
   for (int player = 0; player < 4; ++player) {
     const TextBox box = StatusNameBox(player, true);
