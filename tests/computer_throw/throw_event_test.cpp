@@ -1,7 +1,7 @@
 // COMPUTER THROW run whole through the event harness: computer players to
-// the end, a scripted person's throw, skipped throws, four machines in
-// lock-step, two over a lossy network and one of them leaving, and a data
-// set without its sounds.
+// the end, a scripted person's throw, skipped throws, four and two machines
+// in lock-step over a lossy network, one of two leaving, and a data set
+// without its sounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,7 +267,8 @@ TEST_F(ThrowEventTest, HoldingTheFirstActionSkipsComputerThrows) {
 TEST_F(ThrowEventTest, FourMachinesInLockStep) {
   // The machines share one sound manager of 100 slots here, so the later
   // ones get few of the event's sounds or none: every machine's sounds end
-  // at other frames, and only the ready handshakes keep them in step.
+  // at other frames, and only the ready handshakes keep them in step, over
+  // a lossy, slow network.
   auto players = ComputerFixtures();
   players[0] = FixturePlayer(5, true, "HOST");
   players[2] = FixturePlayer(2, true, "GUEST");
@@ -281,6 +282,7 @@ TEST_F(ThrowEventTest, FourMachinesInLockStep) {
   o.machines = 4;
   o.seed = 4242;
   o.scripts = {pusher, InputScript(), lazy, InputScript()};
+  o.faults = LossyGameTraffic();
   HarnessRun run = RunEventHarness(o);
   ASSERT_EQ(run.machines.size(), 4u);
   ExpectMachinesAgree(run, 100u);

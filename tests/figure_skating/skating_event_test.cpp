@@ -234,8 +234,7 @@ TEST_F(SkatingEventTest, MachinesInLockStepAgreeEveryFrame) {
     o.machines = machines;
     o.seed = 777 + machines;
     o.scripts = {pusher, thrower, InputScript(), InputScript()};
-    // The two machines talk over a lossy, slow network.
-    if (machines == 2) o.faults = LossyGameTraffic();
+    o.faults = LossyGameTraffic();
     HarnessRun run = RunEventHarness(o);
     ASSERT_EQ(run.machines.size(), size_t(machines));
     EXPECT_FALSE(run.timedOut);

@@ -267,11 +267,11 @@ TEST_F(HippoEventTest, EachHalfOfASplitViewFollowsItsOwnPersonsRunner) {
   EXPECT_EQ(right.x, std::clamp(followed[1] - 160, 0, hippoassets::kCourseW - 320));
 }
 
-// Four machines, and two over a lossy, slow network: every machine computes
+// Four machines and two, over a lossy, slow network: every machine computes
 // the same frames and ends with the same records.
 TEST_F(HippoEventTest, MachinesInLockStepAgreeEveryFrame) {
   for (int machines : {4, 2}) {
-    SCOPED_TRACE(machines == 4 ? "four machines" : "two machines, lossy network");
+    SCOPED_TRACE(machines);
     auto players = Trained(ComputerFixtures());
     players[0].human = 1;
     players[machines == 4 ? 2 : 1].human = 1;
@@ -279,12 +279,10 @@ TEST_F(HippoEventTest, MachinesInLockStepAgreeEveryFrame) {
     HarnessOptions o = Options(players, &seen);
     o.machines = machines;
     o.seed = 4242;
-    if (machines == 4) {
-      o.scripts = {Pusher(0, 6000, 300), InputScript(), Pusher(0, 6000, 0), InputScript()};
-    } else {
-      o.scripts = {Pusher(0, 6000, 300), Pusher(0, 6000, 0)};
-      o.faults = LossyGameTraffic();
-    }
+    o.scripts = machines == 4
+                    ? std::vector<InputScript>{Pusher(0, 6000, 300), InputScript(), Pusher(0, 6000, 0), InputScript()}
+                    : std::vector<InputScript>{Pusher(0, 6000, 300), Pusher(0, 6000, 0)};
+    o.faults = LossyGameTraffic();
     HarnessRun run = RunEventHarness(o);
     ASSERT_EQ(run.machines.size(), size_t(machines));
     ExpectMachinesAgree(run, 200u);
