@@ -119,6 +119,20 @@ class ThrowEventTest : public testing::Test {
     return o;
   }
 
+  // The two people of the network runs: one pushes all the time and throws
+  // every 50 frames, the other only throws now and then.
+  static InputScript PushingThrower() {
+    InputScript s;
+    for (int f = 0; f < 8000; ++f) s.Press(f, kFire2);
+    for (int f = 60; f < 8000; f += 50) s.Hold(f, f + 4, kFire1);
+    return s;
+  }
+  static InputScript LazyThrower() {
+    InputScript s;
+    for (int f = 90; f < 8000; f += 70) s.Hold(f, f + 7, kFire1);
+    return s;
+  }
+
   // Places and results as the rules make them from the attempts' texts.
   static void ExpectStandings(const std::array<PlayerRecord, 4>& records, const Seen& seen) {
     int best[4] = {};
@@ -272,16 +286,11 @@ TEST_F(ThrowEventTest, FourMachinesInLockStep) {
   auto players = ComputerFixtures();
   players[0] = FixturePlayer(5, true, "HOST");
   players[2] = FixturePlayer(2, true, "GUEST");
-  InputScript pusher;
-  for (int f = 0; f < 8000; ++f) pusher.Press(f, kFire2);
-  for (int f = 60; f < 8000; f += 50) pusher.Hold(f, f + 4, kFire1);
-  InputScript lazy;
-  for (int f = 90; f < 8000; f += 70) lazy.Hold(f, f + 7, kFire1);
   Seen seen;
   HarnessOptions o = Options(players, &seen);
   o.machines = 4;
   o.seed = 4242;
-  o.scripts = {pusher, InputScript(), lazy, InputScript()};
+  o.scripts = {PushingThrower(), InputScript(), LazyThrower(), InputScript()};
   o.faults = LossyGameTraffic();
   HarnessRun run = RunEventHarness(o);
   ASSERT_EQ(run.machines.size(), 4u);
@@ -299,16 +308,11 @@ TEST_F(ThrowEventTest, TwoMachinesOnALossyNetworkAndOneThatLeaves) {
     auto players = ComputerFixtures();
     players[0] = FixturePlayer(5, true, "HOST");
     players[1] = FixturePlayer(2, true, "GUEST");
-    InputScript pusher;
-    for (int f = 0; f < 8000; ++f) pusher.Press(f, kFire2);
-    for (int f = 60; f < 8000; f += 50) pusher.Hold(f, f + 4, kFire1);
-    InputScript lazy;
-    for (int f = 90; f < 8000; f += 70) lazy.Hold(f, f + 7, kFire1);
     Seen seen;
     HarnessOptions o = Options(players, &seen);
     o.machines = 2;
     o.seed = 99;
-    o.scripts = {pusher, lazy};
+    o.scripts = {PushingThrower(), LazyThrower()};
     o.faults = LossyGameTraffic();
     int throwerWhenLeft = -1;
     if (leaves) {
