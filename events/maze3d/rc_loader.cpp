@@ -326,18 +326,22 @@ uint8_t* RcLoader::LoadBmpPixels(const char* path, int32_t* width, int32_t* heig
   if (w <= 0 || hRaw == 0 || hRaw == INT32_MIN) return f.Fail("the picture has no size"), nullptr;
   const int32_t h = hRaw < 0 ? -hRaw : hRaw;
   if (int64_t(w) * h > kRcMaxPicturePixels) return f.Fail("the picture is too large"), nullptr;
-  // Rows are stored padded to four bytes, as in every .bmp.
-  const int64_t stride = (int64_t(w) + 3) & ~int64_t(3);
-  if (int64_t(kRcBmpPixelOffset) + stride * h > f.Size()) return f.Fail("the file is short"), nullptr;
+  // The maze's pictures keep their rows at exactly the width, with none of
+  // the padding to four bytes that other .bmp files have.
+  if (int64_t(kRcBmpPixelOffset) + int64_t(w) * h > f.Size()) return f.Fail("the file is short"), nullptr;
   Block pixels(static_cast<uint8_t*>(RcAlloc(uint32_t(w) * uint32_t(h))));
   if (!pixels) return f.Fail("out of memory"), nullptr;
-  std::vector<uint8_t> row(static_cast<size_t>(stride));
-  if (!f.Seek(kRcBmpPixelOffset)) return nullptr;
-  for (int32_t r = 0; r < h; ++r) {
-    if (!f.Read(row.data(), stride)) return nullptr;
-    // Bottom row first when the height is positive: the block is top row first.
-    const int32_t to = hRaw > 0 ? h - 1 - r : r;
-    std::memcpy(pixels.get() + size_t(to) * w, row.data(), size_t(w));
+  if (!f.Seek(kRcBmpPixelOffset) || !f.Read(pixels.get(), int64_t(w) * h)) return nullptr;
+  if (hRaw > 0) {
+    // Bottom row first in the file: the block is top row first.
+    std::vector<uint8_t> row(static_cast<size_t>(w));
+    for (int32_t r = 0; r < h / 2; ++r) {
+      uint8_t* top = pixels.get() + size_t(r) * w;
+      uint8_t* bottom = pixels.get() + size_t(h - 1 - r) * w;
+      std::memcpy(row.data(), top, size_t(w));
+      std::memcpy(top, bottom, size_t(w));
+      std::memcpy(bottom, row.data(), size_t(w));
+    }
   }
   if (width) *width = w;
   if (height) *height = h;

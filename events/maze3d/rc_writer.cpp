@@ -181,3 +181,32 @@ RcBytes RcWriteNavNodes(const RcNavData& nav) {
 }
 
 RcBytes RcWriteNavHops(const RcNavData& nav) { return nav.nextHop; }
+
+RcBytes RcWriteBmp8(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t palette[1024]) {
+  RcBytes b;
+  if (!pixels || width <= 0 || height <= 0) return b;
+  const uint32_t image = uint32_t(width) * uint32_t(height);
+  b.reserve(kRcBmpPixelOffset + image);
+  b.push_back('B');
+  b.push_back('M');
+  Put32(b, kRcBmpPixelOffset + image);
+  Put32(b, 0);
+  Put32(b, kRcBmpPixelOffset);
+  Put32(b, 40);
+  Put32(b, uint32_t(width));
+  Put32(b, uint32_t(height));  // positive: bottom row first
+  Put16(b, 1);
+  Put16(b, 8);
+  Put32(b, 0);  // uncompressed
+  Put32(b, image);
+  Put32(b, 2835);  // 72 dpi
+  Put32(b, 2835);
+  Put32(b, 256);
+  Put32(b, 0);
+  b.insert(b.end(), palette, palette + 1024);
+  for (int32_t y = height - 1; y >= 0; --y) {
+    const uint8_t* row = pixels + size_t(y) * size_t(width);
+    b.insert(b.end(), row, row + width);
+  }
+  return b;
+}

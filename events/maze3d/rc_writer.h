@@ -35,6 +35,11 @@ RcBytes RcEncodeSpriteFrame(const uint8_t* texels);
 // and the frames as RcEncodeSpriteFrame made them.
 RcBytes RcWriteSpriteFile(const uint8_t palette[1024], const std::vector<RcBytes>& frames);
 
+// An 8-bit picture in the maze's own .bmp layout: the 14- and 40-byte
+// headers, the 1024-byte colour table and the rows bottom row first, each
+// exactly `width` bytes (no padding to four). `pixels` is top row first.
+RcBytes RcWriteBmp8(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t palette[1024]);
+
 // The navigation graph of a level as its files hold it.
 struct RcNavData {
   std::array<std::array<int32_t, 2>, 36> points{};  // door, start, key-man and ring places

@@ -17,7 +17,6 @@
 #include "events/maze3d/rc_tables.h"
 #include "events/maze3d/rc_world.h"
 #include "events/maze3d/rc_writer.h"
-#include "graphics/bmp.h"
 #include "tests/maze3d/maze_fixture.h"
 
 namespace {
@@ -61,14 +60,19 @@ Bytes SpriteBytes(int frames) {
 }
 
 // An 8-bit picture w x h whose pixel (x, y) is (x + 3 y) & 255, stored
-// bottom row first.
+// bottom row first; colour i of its table is red i, green 255 - i, blue i / 2.
 Bytes PictureBytes(int w, int h) {
   std::vector<uint8_t> px(size_t(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = uint8_t(x + 3 * y);
-  PaletteEntry pal[256];
-  for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
-  return EncodeBmp8(px.data(), w, h, w, pal);
+  uint8_t table[1024];
+  for (int i = 0; i < 256; ++i) {
+    table[4 * i] = uint8_t(i / 2);
+    table[4 * i + 1] = uint8_t(255 - i);
+    table[4 * i + 2] = uint8_t(i);
+    table[4 * i + 3] = 0;
+  }
+  return RcWriteBmp8(px.data(), w, h, table);
 }
 
 void Put32(Bytes& b, size_t at, uint32_t v) { PutLe32(b.data() + at, v); }
@@ -408,11 +412,6 @@ TEST(MazeLoader, PicturesComeTopRowFirstAndBadOnesAreRefused) {
   EXPECT_EQ(h, 6);
   EXPECT_EQ(px[5 * 20 + 1], 16);
   RcFree(px);
-  // Rows padded to four bytes (a width of 7) are read past their padding.
-  px = loader.LoadBmpPixels(WriteTestFile("odd.bmp", PictureBytes(7, 3)).c_str(), &w, &h);
-  ASSERT_NE(px, nullptr);
-  EXPECT_EQ(px[2 * 7 + 6], 12);
-  RcFree(px);
   // FlipRows gives a new block, rows reversed.
   uint8_t rowsIn[6] = {1, 2, 3, 4, 5, 6};
   uint8_t* flipped = RcLoader::FlipRows(2, 3, rowsIn);
@@ -453,6 +452,53 @@ TEST(MazeLoader, PicturesComeTopRowFirstAndBadOnesAreRefused) {
   px = loader.LoadPicture(path.c_str(), 64, 30, true);
   EXPECT_NE(px, nullptr);
   RcFree(px);
+}
+
+// The maze's pictures keep each row at exactly its width, whatever the
+// width: a picture 21 pixels wide, laid out byte by byte here, reads back
+// byte for byte, either way up, and the writer makes the same file.
+TEST(MazeLoader, PictureRowsHaveNoPadding) {
+  constexpr int kW = 21, kH = 5;
+  std::vector<uint8_t> top(kW * kH);  // top row first
+  for (int i = 0; i < kW * kH; ++i) top[i] = uint8_t(7 * i + 1);
+  uint8_t table[1024];
+  for (int i = 0; i < 1024; ++i) table[i] = uint8_t(i * 13);
+  auto file = [&](int32_t height) {
+    Bytes b(kRcBmpPixelOffset, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLe32(b.data() + 2, uint32_t(kRcBmpPixelOffset + kW * kH));
+    PutLe32(b.data() + 10, kRcBmpPixelOffset);
+    PutLe32(b.data() + 14, 40);
+    PutLe32(b.data() + 18, kW);
+    PutLe32(b.data() + 22, uint32_t(height));
+    PutLe16(b.data() + 26, 1);
+    PutLe16(b.data() + 28, 8);
+    PutLe32(b.data() + 34, kW * kH);
+    PutLe32(b.data() + 38, 2835);
+    PutLe32(b.data() + 42, 2835);
+    PutLe32(b.data() + 46, 256);
+    std::memcpy(b.data() + kRcBmpPaletteOffset, table, sizeof table);
+    for (int r = 0; r < kH; ++r) {
+      const int row = height > 0 ? kH - 1 - r : r;
+      b.insert(b.end(), top.begin() + row * kW, top.begin() + (row + 1) * kW);
+    }
+    return b;
+  };
+  RcLoader loader;
+  for (int32_t height : {kH, -kH}) {
+    SCOPED_TRACE(height);
+    const Bytes bytes = file(height);
+    ASSERT_EQ(bytes.size(), size_t(kRcBmpPixelOffset + kW * kH));
+    int32_t w = 0, h = 0;
+    uint8_t* px = loader.LoadBmpPixels(WriteTestFile("wide21.bmp", bytes).c_str(), &w, &h);
+    ASSERT_NE(px, nullptr) << "refused as short";
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(h, kH);
+    EXPECT_EQ(std::vector<uint8_t>(px, px + kW * kH), top);
+    RcFree(px);
+  }
+  EXPECT_EQ(RcWriteBmp8(top.data(), kW, kH, table), file(kH));
 }
 
 TEST(MazeLoader, MissingFilesAreReportedByName) {

@@ -89,6 +89,13 @@ std::vector<uint8_t> ColourTable(const Palette& p) {
   return t;
 }
 
+std::vector<uint8_t> EncodeMazePicture(const Image8& img, const Palette& pal) {
+  const std::vector<uint8_t> table = ColourTable(pal);
+  std::vector<uint8_t> b = RcWriteBmp8(img.px.data(), img.w, img.h, table.data());
+  if (b.empty()) throw std::runtime_error("maze picture did not encode");
+  return b;
+}
+
 void GenerateMazeTables(Output& out) {
   std::vector<int32_t> t[8], steps(kWallStepEntries);
   int32_t* tables[8];

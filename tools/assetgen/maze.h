@@ -35,6 +35,9 @@ Palette MazeDayPalette();
 Palette MazeSkyPalette(int choice);
 // The same as a .bmp colour table (1024 bytes).
 std::vector<uint8_t> ColourTable(const Palette& p);
+// An 8-bit picture in the maze's own .bmp layout (rows of exactly the
+// width), as the maze's loader reads it.
+std::vector<uint8_t> EncodeMazePicture(const Image8& img, const Palette& pal);
 // The thing colours (96..126), fitted to every thing picture once drawn.
 void SetMazeThingColours(const std::vector<Rgb>& colours);
 

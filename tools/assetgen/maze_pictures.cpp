@@ -275,7 +275,7 @@ void GenerateMazeSkies(Output& out) {
       pal[e] = colours[i++];
     }
     Quantizer q(pal, kSkyFirst, kSkyLast, {});
-    out.Write(Root::Data, choice < 4 ? kSkyFile[choice] : kSplitNightSky, EncodePkc(EncodeBmp8(q.Reduce(c, false), pal)));
+    out.Write(Root::Data, choice < 4 ? kSkyFile[choice] : kSplitNightSky, EncodePkc(EncodeMazePicture(q.Reduce(c, false), pal)));
   }
 }
 
@@ -314,10 +314,10 @@ void GenerateMazeCharacters(Output& out) {
     for (const auto& c : canvases) encoded.push_back(RcEncodeSpriteFrame(q.Reduce(*c, false).px.data()));
     const std::vector<uint8_t> table = ColourTable(day);
     out.Write(Root::Data, kCharacterSprite[ch], EncodePkc(RcWriteSpriteFile(table.data(), encoded)));
-    out.Write(Root::Data, kFaceFile[ch], EncodeBmp8(q.Reduce(face, false), day));
-    out.Write(Root::Data, kMapIcon[ch], EncodeBmp8(q.Reduce(icon, false), day));
-    out.Write(Root::Data, kNightPalette[ch], EncodeBmp8(Swatch(kCharacterColours), Tinted(day, 0.45, 0.5, 0.75, 0, 2, 14)));
-    out.Write(Root::Data, kSunsetPalette[ch], EncodeBmp8(Swatch(kCharacterColours), Tinted(day, 1.0, 0.78, 0.62, 12, 0, 0)));
+    out.Write(Root::Data, kFaceFile[ch], EncodeMazePicture(q.Reduce(face, false), day));
+    out.Write(Root::Data, kMapIcon[ch], EncodeMazePicture(q.Reduce(icon, false), day));
+    out.Write(Root::Data, kNightPalette[ch], EncodeMazePicture(Swatch(kCharacterColours), Tinted(day, 0.45, 0.5, 0.75, 0, 2, 14)));
+    out.Write(Root::Data, kSunsetPalette[ch], EncodeMazePicture(Swatch(kCharacterColours), Tinted(day, 1.0, 0.78, 0.62, 12, 0, 0)));
   }
 }
 

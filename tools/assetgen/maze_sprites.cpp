@@ -523,13 +523,13 @@ void GenerateMazeThings(Output& out) {
   Quantizer hud(pal, kHudFirst, kHudLast, {kWhite, kBarGreen, kBarRed, kBarYellow});
   Image8 statusImg = Reduce(hud, *status.canvas);
   CutFaceWindows(statusImg);
-  out.Write(Root::Data, kStatusPicture, EncodeBmp8(statusImg, pal));
-  out.Write(Root::Data, kIconStrip, EncodeBmp8(Stack(things, strip), pal));
-  out.Write(Root::Data, kPowerPicture, EncodeBmp8(Stack(things, power), pal));
-  out.Write(Root::Data, kDoorMapIcon, EncodeBmp8(Reduce(things, *doorIcon.canvas), pal));
+  out.Write(Root::Data, kStatusPicture, EncodeMazePicture(statusImg, pal));
+  out.Write(Root::Data, kIconStrip, EncodeMazePicture(Stack(things, strip), pal));
+  out.Write(Root::Data, kPowerPicture, EncodeMazePicture(Stack(things, power), pal));
+  out.Write(Root::Data, kDoorMapIcon, EncodeMazePicture(Reduce(things, *doorIcon.canvas), pal));
   for (int ch = 0; ch < kCharacters; ++ch)
-    out.Write(Root::Data, kWeaponIcon[ch], EncodeBmp8(Reduce(things, *weaponIcons[ch].canvas), pal));
-  out.Write(Root::Data, kIntroPicture, EncodeBmp8(Stack(things, intro), pal));
+    out.Write(Root::Data, kWeaponIcon[ch], EncodeMazePicture(Reduce(things, *weaponIcons[ch].canvas), pal));
+  out.Write(Root::Data, kIntroPicture, EncodeMazePicture(Stack(things, intro), pal));
 }
 
 }  // namespace assetgen
