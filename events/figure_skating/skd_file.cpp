@@ -49,9 +49,12 @@ uint32_t ParseSkd(const uint8_t* data, size_t size, SkaterData* out, int* badLin
   int32_t values[kSkdValues] = {};
   ReadLeadingNumberLines(data, size, values, kSkdValues, kSkdLineChars);
   // Only what would break the game is refused: the animation numbers index
-  // tables of eleven, every frame of every direction is one a sprite file
-  // can hold, and the results divide by the maximum energy. Anchors, counts
-  // of 0 (an animation that stands still) and the top speed (replaced when
+  // tables of eleven, and every frame of every direction is 0 or one a
+  // sprite file can hold (so the sums that make them never overflow). Frame
+  // 0 is no picture: an animation that starts there, as every one of an
+  // empty file does, shows nothing. Anchors, counts of 0 (an
+  // animation that stands still), the maximum energy (the rules compare
+  // with it and take no percentage of 0) and the top speed (replaced when
   // play starts) are taken as they are.
   for (int i = 0; i < kSkdValues; ++i) {
     const int64_t v = values[i];
@@ -59,11 +62,9 @@ uint32_t ParseSkd(const uint8_t* data, size_t size, SkaterData* out, int* badLin
     if (i < 11) {
       if (!InRange(v, 0, kSkdAnimations - 1)) error = kSkdErrAnimation;
     } else if (i < 22) {
-      if (!InRange(v, 1, kMaxFrame)) error = kSkdErrFrame;
+      if (!InRange(v, 0, kMaxFrame)) error = kSkdErrFrame;
     } else if (i < 33) {
       if (v < 0 || values[i - 11] + 8 * std::max<int64_t>(v, 1) - 1 > kMaxFrame) error = kSkdErrFrame;
-    } else if (i == 35) {
-      if (v == 0) error = kSkdErrEnergy;
     }
     if (error != kSkdOk) {
       if (badLine) *badLine = i + 1;
@@ -86,8 +87,7 @@ const char* SkdErrorText(uint32_t code) {
     case kSkdOk: return "no error";
     case kSkdErrOpen: return "the file cannot be read";
     case kSkdErrAnimation: return "an action names an animation other than 0 to 10";
-    case kSkdErrFrame: return "an animation reaches a frame below 1 or past 65535";
-    case kSkdErrEnergy: return "the maximum energy is 0";
+    case kSkdErrFrame: return "an animation reaches a frame below 0 or past 65535";
     default: return "unknown error";
   }
 }

@@ -4,9 +4,12 @@
 // first top speed (the layout is in docs/formats.md). The files are read as
 // they always have been: each line's number as atoi reads it ("5x" is 5, an
 // empty line 0), lines past the 37th not read, values a short file does not
-// reach 0. The reader never creates or changes a file, and refuses only a
-// file whose values would break the game: a skater whose file is refused
-// takes the built-in values of its character instead.
+// reach 0 (an empty file gives a skater with no pictures: frame 0 is none).
+// The reader never creates or changes a file, and refuses only a file whose
+// values would break the game (an animation outside the tables of eleven, a
+// frame below 0 or past what a sprite file holds) or that cannot be read: a
+// skater whose file is refused takes the built-in values of its character
+// instead.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,8 +32,7 @@ enum : uint32_t {
   kSkdOk = 0,
   kSkdErrOpen = 3001,       // missing, unreadable or larger than any skater file
   kSkdErrAnimation = 3002,  // an action's animation is not one of the eleven
-  kSkdErrFrame = 3003,      // a frame a sprite file cannot hold (below 1 or past 65535)
-  kSkdErrEnergy = 3004,     // a maximum energy of 0, which the results divide by
+  kSkdErrFrame = 3003,      // a frame a sprite file cannot hold (below 0 or past 65535)
 };
 
 // Parses a file image. On kSkdOk *out holds the values; otherwise *out is

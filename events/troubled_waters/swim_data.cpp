@@ -23,18 +23,19 @@ bool ParseSwimmerData(const uint8_t* data, size_t size, SwimmerData* out, std::s
   if (size > kSwdFileMax) return Fail(why, "the file is too long for a swimmer file");
   int32_t values[kSwdValues] = {};
   ReadLeadingNumberLines(data, size, values, kSwdValues, kSwdLineMax);
-  // Only what would break the game is refused: frames before the sheet's
-  // first. Whether an animation ends within the sheet is for
-  // CheckSwimmerFrames, which knows the sheet; the air loss, speed step and
-  // refill are replaced by the event, and the energy cap and mood limit are
-  // only compared with.
+  // Only what would draw frames no sheet has is refused: frames before the
+  // first. Frame 0 is no picture: an animation that starts there, as every
+  // one of a file of zeros does, shows nothing. Whether an animation ends
+  // within the sheet is for CheckSwimmerFrames, which knows the sheet; the
+  // air loss, speed step and refill are replaced by the event, and the
+  // energy cap and mood limit are only compared with.
   SwimmerData d;
   for (int i = 0; i < kAnimations; ++i) {
     d.firstFrame[i] = values[i];
     d.count[i] = values[kAnimations + i];
-    if (d.firstFrame[i] < 1)
+    if (d.firstFrame[i] < 0)
       return Fail(why, "line " + std::to_string(i + 1) + ": first frame " + std::to_string(d.firstFrame[i]) +
-                           " is before the sheet's first frame");
+                           " is below 0");
     if (d.count[i] < 0)
       return Fail(why, "line " + std::to_string(kAnimations + i + 1) + ": frame count " +
                            std::to_string(d.count[i]) + " reaches before the animation's first frame");
@@ -52,7 +53,7 @@ bool CheckSwimmerFrames(const SwimmerData& d, int frameCount, std::string* why) 
   for (int i = 0; i < kAnimations; ++i) {
     const int copies = swimassets::kAnimationCopies[i];
     const int64_t last = int64_t(d.firstFrame[i]) + int64_t(copies) * (d.count[i] > 0 ? d.count[i] : 1) - 1;
-    if (d.firstFrame[i] < 1 || last > frameCount)
+    if (d.firstFrame[i] < 0 || last > frameCount)
       return Fail(why, "animation " + std::to_string(i + 1) + " runs past the sheet's " +
                            std::to_string(frameCount) + " frames");
   }

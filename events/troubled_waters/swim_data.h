@@ -5,10 +5,11 @@
 // the speed step, the refill, the energy cap and the mood limit (stored
 // negated). The files are read as they always have been: each line's number
 // as atoi reads its first seven characters ("5x" is 5, an empty line 0),
-// lines past the 29th not read, values a short file does not reach 0. A file
-// is refused only where a value would break the game (a frame outside the
-// sheet); the event then says why and uses the layout the data set is drawn
-// to.
+// lines past the 29th not read, values a short file does not reach 0 (a
+// file of zeros gives a swimmer with no pictures). A file is refused only
+// where a value would draw frames no sheet has (below 0 or past the sheet's
+// last); the event then says why and uses the layout the data set is drawn
+// to, as it does for a missing file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,10 +32,10 @@ struct SwimmerData {
 };
 
 // Reads the text of a .swd file. False with the reason (and its line) when a
-// first frame is below 1 or a frame count below 0.
+// first frame or a frame count is below 0.
 bool ParseSwimmerData(const uint8_t* data, size_t size, SwimmerData* out, std::string* why);
 // Every animation (with its left / direction copies) within frames
-// 1..frameCount.
+// 0..frameCount (frame 0 shows nothing).
 bool CheckSwimmerFrames(const SwimmerData& d, int frameCount, std::string* why);
 // The layout the generated sheets are drawn to.
 SwimmerData DefaultSwimmerData();

@@ -390,8 +390,9 @@ TEST_F(SkatingEventTest, AnIntroWithoutAnnouncerWordsEndsAtItsFirstFrame) {
 }
 
 TEST_F(SkatingEventTest, DamagedOrMissingDataNeverStopsTheEvent) {
-  // A data set with damaged skater files and the rink cut short, and one
-  // with nothing at all: the event plays on built-in skater values and
+  // A data set with short or empty skater files (read as zeros: skaters
+  // with no pictures) and the rink cut short, and one with nothing at all
+  // (built-in skater values for the missing files): the event plays on and
   // leaves every file as it found it.
   const fs::path damaged = fs::path(KEL_BINARY_DIR) / "skate-damaged";
   const fs::path nothing = fs::path(KEL_BINARY_DIR) / "skate-nothing";

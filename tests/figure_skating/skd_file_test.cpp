@@ -1,7 +1,7 @@
 // The skater data reader: good files of either line ending, the loose lines
-// the files have always been read with, the values that would break the game
-// refused (never read past, never created), and the six generated files
-// describing the sheets drawn for them.
+// and zeros the files have always been read with, the values that would
+// break the game refused (never read past, never created), and the six
+// generated files describing the sheets drawn for them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,8 +71,8 @@ TEST(SkdFile, ReadsTheValuesIntoTheirFields) {
 }
 
 // The files are read as they always have been: what a line holds after its
-// number, an empty line, a short file or lines past the 37th play; only a
-// value that would break the game is refused, with its line.
+// number, an empty line, a short file, zeros or lines past the 37th play;
+// only a value that would break the game is refused, with its line.
 TEST(SkdFile, ReadsLooseFilesAndRefusesOnlyValuesThatBreakTheGame) {
   const std::vector<int> good = GoodValues();
   auto with = [&](int line, const std::string& text) {
@@ -105,19 +105,24 @@ TEST(SkdFile, ReadsLooseFilesAndRefusesOnlyValuesThatBreakTheGame) {
       {with(36, "0"), kSkdOk, 37, 0},
       {with(0, "1x1"), kSkdOk, 1, 1},
       {Lines(good) + "12\nwhatever\n", kSkdOk, 37, 5},  // lines past the 37th are not read
-      // Refused: the value would break the game.
-      {"", kSkdErrFrame, 12, 0},                     // 37 zeros: frame 0 is in no sprite
-      {first(11), kSkdErrFrame, 12, 0},              // ends early: animations from frame 0
-      {first(35), kSkdErrEnergy, 36, 0},             // ends early: no maximum energy
-      {with(35, "0"), kSkdErrEnergy, 36, 0},         // the results divide by it
-      {with(35, "none"), kSkdErrEnergy, 36, 0},
+      // Zeros: frame 0 is no picture, and a maximum energy of 0 is only
+      // compared with (the energy share of the results takes 0 for it).
+      {"", kSkdOk, 36, 0},                           // an empty file: 37 zeros
+      {Lines(std::vector<int>(kSkdValues, 0)), kSkdOk, 12, 0},
+      {std::string("\0\0\0\0", 4), kSkdOk, 1, 0},
+      {first(11), kSkdOk, 12, 0},                    // ends early: animations from frame 0
+      {with(11, "0"), kSkdOk, 12, 0},
+      {first(35), kSkdOk, 36, 0},                    // ends early: no maximum energy
+      {with(35, "0"), kSkdOk, 36, 0},
+      {with(35, "none"), kSkdOk, 36, 0},
+      // Refused: the value would read past the tables or name frames no
+      // sprite file can hold.
       {with(2, "11"), kSkdErrAnimation, 3, 0},       // the animation tables hold 11
       {with(0, "-1"), kSkdErrAnimation, 1, 0},
-      {with(11, "0"), kSkdErrFrame, 12, 0},          // frames count from 1
+      {with(11, "-1"), kSkdErrFrame, 12, 0},         // frames below 0
       {with(22, "-1"), kSkdErrFrame, 23, 0},         // directions before the first frame
       {with(12, "65530"), kSkdErrFrame, 24, 0},      // runs past the last frame a sheet can hold
       {with(11, "65536"), kSkdErrFrame, 12, 0},
-      {std::string("\0\0\0\0", 4), kSkdErrFrame, 12, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.substr(0, 40));

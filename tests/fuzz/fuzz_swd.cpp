@@ -1,6 +1,6 @@
 // Fuzz target for the swimmer data reader: any bytes are either refused with
-// a reason or give frames no animation reaches before the sheet's first; a
-// file reads the same when its lines end in CR LF.
+// a reason or give animations that reach no frame below 0 (0 shows nothing);
+// a file reads the same when its lines end in CR LF.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   for (int i = 0; i < swim::kAnimations; ++i)
-    if (d.firstFrame[i] < 1 || d.count[i] < 0) std::abort();
+    if (d.firstFrame[i] < 0 || d.count[i] < 0) std::abort();
   std::string frameWhy;
   if (!swim::CheckSwimmerFrames(d, 188, &frameWhy) && frameWhy.empty()) std::abort();
   std::vector<uint8_t> crlf;

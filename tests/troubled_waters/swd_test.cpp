@@ -60,8 +60,8 @@ TEST(SwimData, SampleLayoutAndLineEndings) {
 }
 
 // The files are read as they always have been: what a line holds after its
-// number, an empty line, a short file or lines past the 29th play; only a
-// frame outside the sheet is refused, with its line.
+// number, an empty line, a short file, a file of zeros or lines past the
+// 29th play; only a frame outside the sheet is refused, with its line.
 TEST(SwimData, ReadsLooseFilesAndRefusesOnlyFramesOutsideTheSheet) {
   struct Case {
     std::string text;
@@ -75,6 +75,8 @@ TEST(SwimData, ReadsLooseFilesAndRefusesOnlyFramesOutsideTheSheet) {
     for (int i = 0; i < lines; ++i) p = sample.find('\n', p) + 1;
     return sample.substr(0, p);
   };
+  std::string zeros;
+  for (int i = 0; i < kSwdValues; ++i) zeros += "0\n";
   const Case cases[] = {
       // Taken.
       {Replace(sample, 2, "49x"), nullptr, 2, 49},
@@ -89,10 +91,12 @@ TEST(SwimData, ReadsLooseFilesAndRefusesOnlyFramesOutsideTheSheet) {
       {upTo(20), nullptr, 25, 0},
       {sample + "more\n12\n", nullptr, 28, 100},            // lines past the 29th are not read
       {std::string("7\0" "9\n", 4) + sample.substr(2), nullptr, 1, 7},  // a NUL ends the number
-      // Refused: a frame before the sheet.
-      {"", "line 1: first frame 0", 0, 0},                    // 29 zeros
-      {upTo(7), "line 8: first frame 0", 0, 0},              // ends early among the first frames
-      {Replace(sample, 3, "eighty"), "line 3: first frame 0", 0, 0},
+      // Frame 0 is no picture: these swimmers show nothing where it stands.
+      {"", nullptr, 1, 0},                                   // 29 zeros
+      {zeros, nullptr, 28, 0},                               // 29 lines of 0
+      {upTo(7), nullptr, 8, 0},                              // ends early among the first frames
+      {Replace(sample, 3, "eighty"), nullptr, 3, 0},
+      // Refused: frames below 0.
       {Replace(sample, 1, "-1"), "line 1: first frame -1", 0, 0},
       {Replace(sample, 12, "-4"), "line 12: frame count -4", 0, 0},
       {std::string(70000, '1'), "too long", 0, 0},
@@ -115,9 +119,12 @@ TEST(SwimData, ReadsLooseFilesAndRefusesOnlyFramesOutsideTheSheet) {
         d.airLoss,       d.speedStep,     d.refill,        d.energyCap,     -d.moodYLimit};
     EXPECT_EQ(fields[c.line - 1], c.value);
   }
-  // Frames past the sheet are found before the sheet is drawn from.
+  // Frames past the sheet are found before the sheet is drawn from; a
+  // swimmer of zeros draws no frame of it.
   SwimmerData d;
   std::string why;
+  ASSERT_TRUE(Parse(zeros, &d, &why)) << why;
+  EXPECT_TRUE(CheckSwimmerFrames(d, swimassets::kSwimmerFrames, &why)) << why;
   ASSERT_TRUE(Parse(Replace(kSample, 10, "185"), &d, &why));
   EXPECT_FALSE(CheckSwimmerFrames(d, swimassets::kSwimmerFrames, &why));
   EXPECT_NE(why.find("animation 10"), std::string::npos) << why;
