@@ -111,7 +111,7 @@ RollerDerbyEvent::RollerDerbyEvent() : EventScreen(kFrame) {
   if (statusPicture_) {
     const int maxima[3] = {100, kPieces * 4 * kRaceLaps, 100};
     const char* labels[3] = {energyLabel_.c_str(), distanceLabel_.c_str(), ""};
-    SetupStatusBars(statusPicture_, 3, maxima, labels, da::kSceneryFirst, da::kSceneryLast - da::kSceneryFirst + 1);
+    SetupStatusBars(statusPicture_, 3, maxima, labels, da::kFacePaletteFirst, da::kFacePaletteCount);
     SetStatusItemsShown(true);
   }
   if (g_facePanel) g_facePanel->SetMode(FaceOfPlayer);

@@ -25,6 +25,9 @@ inline constexpr const char* kLoadingPicture = "video\\loadinga.mbm";  // video 
 inline constexpr const char* kPalettePicture = "rd\\palette1.bmp";
 inline constexpr int kSceneryFirst = 6, kSceneryLast = 126;
 inline constexpr int kBandFirst = 127, kBandColours = 32;
+// The faces of the status band are matched to 120..247, mostly the skaters'
+// colours, as in the other events with a band of players' colours.
+inline constexpr int kFacePaletteFirst = 120, kFacePaletteCount = 128;
 // Status band, 640 x 80 at y 400, in the event palette's scenery colours.
 inline constexpr const char* kStatusPicture = "menu\\statnew.bmp";  // program directory
 inline constexpr int kStatusW = 640, kStatusH = 80;

@@ -23,6 +23,7 @@
 #include "graphics/bmp.h"
 #include "graphics/palette.h"
 #include "graphics/surface.h"
+#include "screen/face_panel.h"
 #include "scene3d/rm.h"
 #include "screen/config.h"
 #include "screen/event_assets.h"
@@ -428,6 +429,38 @@ TEST_F(DerbyEventTest, TheIntroLastsTheAnnouncersFramesUnlessAPersonPresses) {
     EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + 8), (std::vector<int>{0, 8, 16, 24, 32, 40, 48, 56}));
     EXPECT_EQ(std::vector<int>(levels.end() - 8, levels.end()), (std::vector<int>{64, 56, 48, 40, 32, 24, 16, 8}));
   }
+}
+
+// The faces of the status band are matched to entries 120..247 of the event
+// palette, the skaters' bands, as in the other events with such bands: none
+// of their pixels takes a colour of the track's.
+TEST_F(DerbyEventTest, TheBandsFacesTakeTheSkatersColours) {
+  HarnessOptions o = Options(ComputerFixtures(), nullptr);
+  o.make = SmallViews;
+  o.maxFrames = 1;
+  int drawn = 0, outside = 0;
+  o.onFrame = [&](int, int, GameScreen*) {
+    ASSERT_NE(g_facePanel, nullptr);
+    DDSurface band(640, 80, 4);
+    ASSERT_TRUE(band.HasSurface());
+    band.FillRect(0, 0, 640, 80, 0);
+    g_facePanel->Draw(&band, 0, nullptr);
+    uint8_t* bits = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(band.Lock(&bits, &pitch), 0);
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const uint8_t v = bits[static_cast<ptrdiff_t>(y) * pitch + x];
+        if (v == 0) continue;
+        ++drawn;
+        if (v < derbyassets::kFacePaletteFirst || v >= derbyassets::kFacePaletteFirst + derbyassets::kFacePaletteCount)
+          ++outside;
+      }
+    band.Unlock();
+  };
+  RunEventHarness(o);
+  EXPECT_GT(drawn, 4 * 500) << "four faces drawn";
+  EXPECT_EQ(outside, 0) << "face pixels outside entries 120..247";
 }
 
 // No data set at all: no pictures, meshes or sounds. Four people who never
