@@ -362,8 +362,7 @@ MazeEventScreen::~MazeEventScreen() {
 }
 
 void MazeEventScreen::WriteResults() {
-  if (quit_) return;  // never started: the records stay as they came
-  if (!loadError_.empty()) {
+  if (!quit_ && !loadError_.empty()) {
     // Nobody played: nobody is placed.
     for (PlayerRecord& p : g_players) {
       p.place = -1;
@@ -371,7 +370,11 @@ void MazeEventScreen::WriteResults() {
     }
     return;
   }
-  if (!finished_) return;
+  // Places by the points scored so far, whatever way the event ends: at the
+  // exit, told by another machine, ended by the typed code (the shell
+  // deletes the screen at once) or before play began (no points yet: the
+  // slots' order). The places of the event before must never reach the
+  // shop a second time.
   int32_t scores[4], places[4];
   for (int i = 0; i < 4; ++i) scores[i] = g_mazePlayers[i].score;
   MazePlaces(scores, places);
@@ -380,7 +383,9 @@ void MazeEventScreen::WriteResults() {
   for (int i = 0; i < 4; ++i) {
     g_mazePlayers[i].score = scores[i];
     g_players[i].place = places[i];
-    if (!split_) g_players[i].result = top;
+    // The split screen gives the others no result; the winner's, which the
+    // records of the hall of fame compare, is always this event's.
+    if (!split_ || places[i] == 0) g_players[i].result = top;
   }
 }
 
@@ -416,11 +421,6 @@ bool MazeEventScreen::FrameDue() {
   return true;
 }
 
-int MazeEventScreen::EndHeard() {
-  finished_ = true;
-  return 1;
-}
-
 int MazeEventScreen::EventFrame() {
   TakeOverLeavers();
   if (introPhase_ < playPhase()) {
@@ -439,11 +439,11 @@ int MazeEventScreen::EventFrame() {
     }
     if (StepPlay()) {
       // The split screen gives its winner his own score as his result and
-      // leaves everybody else's as it came; the single view gives all four
-      // the top score when it is deleted.
+      // leaves everybody else's as it came (but the first place's, which
+      // gets the top score when the screen is deleted); the single view
+      // gives all four the top score then.
       if (split_ && g_mazeRoundState > 20) g_players[g_mazeWinner & 3].result = g_mazePlayers[g_mazeWinner & 3].score;
       BroadcastEventEnd();
-      finished_ = true;
       return 1;
     }
   }
@@ -451,10 +451,7 @@ int MazeEventScreen::EventFrame() {
   syncValue_ = SyncValue();
   SetSyncCheck(syncValue_);
   if (playing()) ReadCameraKeys();
-  if (ReadLocalInput() == 1) {
-    finished_ = introPhase_ == playPhase();
-    return 1;
-  }
+  if (ReadLocalInput() == 1) return 1;
   DrawFrame();
   return 0;
 }

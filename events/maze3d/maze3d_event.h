@@ -80,7 +80,6 @@ class MazeEventScreen : public EventScreen {
   int EventFrame() override;
   int LeaveFrame() override;
   bool FrameDue() override;
-  int EndHeard() override;
   void MenuLeft() override { FreeIntro(); }
 
   bool split_;
@@ -120,7 +119,6 @@ class MazeEventScreen : public EventScreen {
   BitmapFont* panelFont_ = nullptr;
   std::string loadError_;
   int32_t errorFrames_ = 0;
-  bool finished_ = false;
   int level_ = 0, sky_ = 0;
   int32_t syncValue_ = 0;
 };

@@ -243,12 +243,13 @@ TEST_F(MazeEventTest, AMachineThatLeavesIsTakenOverByTheAutoPilot) {
   EXPECT_EQ(run.machines[0].players[1].human, 0);
 }
 
-TEST_F(MazeEventTest, TheSplitScreenPlacesEveryoneOnlyWhenTheRaceEnds) {
+TEST_F(MazeEventTest, TheSplitScreenPlacesEveryoneHoweverTheRaceEnds) {
   // Two people on one keyboard: the left one walks, the right one stands;
   // the computer players race on. Cut short (the screen deleted before the
-  // end) the records keep the places they came with; played to its end,
-  // every one of the four gets a place, and only the winner's result
-  // changes: to his own score.
+  // end, as the end code does) or played to its end, every one of the four
+  // gets a place by his points, never the one he came with; the winner's
+  // result becomes his own score, the first place's the top score (the one
+  // the records of the hall of fame compare), and the others' stay.
   auto players = ComputerFixtures();
   players[0].human = 1;
   players[1].human = 1;
@@ -279,18 +280,21 @@ TEST_F(MazeEventTest, TheSplitScreenPlacesEveryoneOnlyWhenTheRaceEnds) {
     EXPECT_NE(leftStart, leftEnd) << "the left player walked";
     EXPECT_EQ(run.machines[0].result, toTheEnd ? 1 : 0);
     for (const PlayerRecord& p : run.machines[0].players) {
-      if (!toTheEnd) EXPECT_EQ(p.place, 3) << "an unfinished event places nobody";
       EXPECT_GE(p.weaponUnits, 0);
       EXPECT_GE(p.energy, 0);
       EXPECT_LE(p.energy, 100);
     }
+    ExpectPlaces(run.machines[0].players, seen, true);
     if (toTheEnd) {
       ASSERT_GE(seen.winner, 2) << "a computer player walked out";
-      ExpectPlaces(run.machines[0].players, seen, true);
-      for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(run.machines[0].players[i].result, i == seen.winner ? seen.scores[i] : 1234) << i;
     } else {
-      for (const PlayerRecord& p : run.machines[0].players) EXPECT_EQ(p.result, 1234);
+      EXPECT_EQ(seen.winner, -1) << "nobody walked out yet";
+    }
+    const int32_t top = *std::max_element(seen.scores, seen.scores + 4);
+    for (int i = 0; i < 4; ++i) {
+      const PlayerRecord& p = run.machines[0].players[i];
+      const int32_t expected = i == seen.winner ? seen.scores[i] : (p.place == 0 ? top : 1234);
+      EXPECT_EQ(p.result, expected) << i;
     }
   }
 }
