@@ -26,6 +26,7 @@
 #include "net/net_session.h"
 #include "platform/keyboard.h"
 #include "platform/keymap.h"
+#include "platform/message_box.h"
 #include "platform/window_events.h"
 #include "screen/config.h"
 #include "screen/game_screen.h"
@@ -641,6 +642,51 @@ TEST_F(ScreensTest, OneMachineGameLoadedInTheLobbyIsPlayedHereAlone) {
     while (guest.Receive(&msg)) started = started || (!msg.data.empty() && msg.data[0] == kMsgLobbyStart);
   }
   EXPECT_FALSE(started) << "the guest was started into the host's game of one machine";
+}
+
+// A saved network game is taken up only by the host of a network game: a
+// machine that joined another's session is refused with the message and
+// leaves, and its records stay as the lobby has them.
+TEST_F(ScreensTest, ASavedNetworkGameIsNotLoadedByAMachineThatJoined) {
+  SetUpChampionship(2, 4, 0);
+  g_players[0].money = 4321;
+  ASSERT_TRUE(WriteSaveGame(1, SnapshotGame()));
+  for (PlayerRecord& p : g_players) p = PlayerRecord{};
+
+  NetHub hub;
+  auto onHub = [&hub](int) { return hub.MakeTransport(); };
+  NetSession host(onHub, {"TEST NETWORK"});
+  NetSession here(onHub, {"TEST NETWORK"});
+  host.SetClock(&clock_);
+  here.SetClock(&clock_);
+  host.SetWaitHook([&] { clock_.Advance(1); here.Pump(); });
+  here.SetWaitHook([&] { clock_.Advance(1); host.Pump(); });
+  NetSession* shellSession = g_netSession;
+  g_netSession = &here;
+  struct Restore {
+    NetSession* s;
+    ~Restore() { g_netSession = s; }
+  } restore{shellSession};
+  ASSERT_EQ(host.SelectProvider(1, 0), kNetOk);
+  ASSERT_EQ(host.CreateSession("HOST"), kNetOk);
+  ASSERT_EQ(host.AddLocalPlayer("HOST", 0), 0);
+  ASSERT_EQ(here.SelectProvider(1, 0), kNetOk);
+  ASSERT_GE(here.EnumSessions(), 1);
+  ASSERT_EQ(here.JoinSession(0), kNetOk);
+  ASSERT_FALSE(here.IsHost());
+  g_playMode = 2;
+  NewGameScreen* ng = Make<NewGameScreen>();
+  ASSERT_EQ(Steps(25), 0);
+  ClearRecordedMessageBoxes();
+  KeyboardKeyDown(kVkF12, false);
+  Step();
+  KeyboardKeyUp(kVkF12);
+  for (const char* c = "LOAD GAME 2\r"; *c; ++c) KeyboardTypedChar(*c);
+  EXPECT_EQ(Step(), -1) << "back to the menu";
+  ASSERT_FALSE(RecordedMessageBoxes().empty());
+  EXPECT_EQ(RecordedMessageBoxes().back().text, "Please create a multiplayer game before loading a network game.");
+  EXPECT_FALSE(ng->Loaded());
+  EXPECT_NE(g_players[0].money, 4321) << "the saved records were taken";
 }
 
 // A press decides the turn: the pointer moving on during the busy frames
