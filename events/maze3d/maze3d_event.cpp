@@ -383,8 +383,9 @@ void MazeEventScreen::WriteResults() {
   for (int i = 0; i < 4; ++i) {
     g_mazePlayers[i].score = scores[i];
     g_players[i].place = places[i];
-    // The split screen gives the others no result; the winner's, which the
-    // records of the hall of fame compare, is always this event's.
+    // The split screen gives a result only to the one who walked out (at
+    // the exit) and to its first place, whose result the records of the
+    // hall of fame compare: that one is always this event's.
     if (!split_ || places[i] == 0) g_players[i].result = top;
   }
 }
