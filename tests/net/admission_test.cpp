@@ -317,6 +317,52 @@ TEST_F(NetAdmission, ForgedConnectionRequestsDoNotKeepAMachineOut) {
   EXPECT_EQ(slot, 1);
 }
 
+// A machine that joins and brings no player learns nobody's address and
+// none of the players' messages (the start's records), and is taken out as
+// soon as the game starts (its time to bring one is the lobby's business).
+TEST_F(NetAdmission, AMachineWithoutAPlayerLearnsNothingAndIsTakenOut) {
+  LoopbackHost host;
+  ASSERT_TRUE(host.Start());
+  NetSession member;
+  {
+    PumpThread pump(&host.session);
+    ASSERT_EQ(JoinHonestly(member, "MEMBER"), 1);
+  }
+  RawMachine idle("127.0.0.2");
+  ASSERT_TRUE(idle.ok());
+  ASSERT_GE(idle.Join(host), 0);
+  auto both = [&] {
+    host.Pump();
+    member.Pump();
+  };
+  LobbyStartMessage start;
+  start.seed = 777;
+  for (int i = 0; i < kMaxPlayers; ++i) InitPlayerRecord(&start.players[i], i);
+  uint8_t wire[kLobbyStartSize];
+  EncodeLobbyStart(start, wire);
+  ASSERT_TRUE(host.session.Send(0, kNetToAllButSelf, wire, sizeof wire));
+  bool memberStarted = false;
+  idle.Until([&] { return memberStarted; },
+             [&] {
+               both();
+               NetMessage m;
+               while (member.TakeQueued(&m)) memberStarted |= !m.data.empty() && m.data[0] == kMsgLobbyStart;
+             });
+  ASSERT_TRUE(memberStarted);
+  idle.Until([] { return false; }, both, 100ms);
+  EXPECT_TRUE(idle.Last(netwire::kMember).empty()) << "it learnt where a member takes links";
+  EXPECT_TRUE(idle.Last(netwire::kApp).empty()) << "it heard the players' messages";
+  EXPECT_TRUE(idle.connected);
+
+  host.session.EnableNewPlayers(0);  // the game has started
+  EXPECT_TRUE(idle.Until([&] { return idle.disconnected; }, both));
+  EXPECT_FALSE(idle.Last(netwire::kRemoved).empty()) << "it is told why";
+  EXPECT_EQ(host.session.LinkedMachines(), 1);
+  EXPECT_EQ(member.LinkedMachines(), 1);
+  EXPECT_EQ(host.session.GetSlotState(1), kSlotRemote);
+  member.Close();
+}
+
 // Connections that never join are dropped after the join window, however
 // busily they ping; one address holds no more than its share of peer slots
 // meanwhile, and a joined machine is not touched by the window.
