@@ -15,13 +15,15 @@
 // Anyone on the network can send datagrams to both ports, so neither may be
 // held by someone who does not finish what he starts: a handshake left
 // unfinished is dropped after a few seconds, no one address holds more than
-// a few handshakes or peer slots, and a search is answered only when the
-// question is at least as long as the answer, at a bounded rate shared
-// fairly among the asking addresses.
+// a few handshakes or peer slots, when every slot is taken the oldest
+// handshake of the address with the most under way gives way to a new one,
+// and a search is answered only when the question is at least as long as
+// the answer, at a bounded rate shared fairly among the asking addresses.
 #include <enet/enet.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -84,9 +86,11 @@ constexpr size_t kMaxPacketBytes = 16 * 1024;
 constexpr size_t kMaxWaitingBytes = 256 * 1024;
 
 // Peer slots: a link to every other machine of a session (16 at most) and
-// room besides for handshakes under way. One address (one machine, or one
-// that forges datagrams from many of its ports) holds a few of them only.
-constexpr size_t kEnetPeers = 64;
+// room besides for handshakes under way: enough that requests from a few
+// dozen addresses, each with its share under way, leave slots free. One
+// address (one machine, or one that forges datagrams from many of its ports)
+// holds a few of them only.
+constexpr size_t kEnetPeers = 256;
 constexpr size_t kPeersPerAddress = 8;
 constexpr int kHandshakesPerAddress = 4;
 
@@ -94,28 +98,26 @@ bool HalfOpen(const ENetPeer& p) {
   return p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.state == ENET_PEER_STATE_CONNECTION_PENDING;
 }
 
-// Sees every datagram before ENet does: a connection request (a datagram
-// addressed to no peer) from an address that already has its share of
-// handshakes under way is dropped before it takes a peer slot.
-int ENET_CALLBACK RefuseExcessHandshakes(ENetHost* host, ENetEvent*) {
-  if (host->receivedDataLength < 2) return 0;
-  uint16_t raw;
-  std::memcpy(&raw, host->receivedData, sizeof raw);
-  const uint16_t peerId = static_cast<uint16_t>(
-      ENET_NET_TO_HOST_16(raw) & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
-  if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) return 0;
-  int halfOpen = 0;
-  for (size_t i = 0; i < host->peerCount; ++i)
-    if (HalfOpen(host->peers[i]) && host->peers[i].address.host == host->receivedAddress.host) ++halfOpen;
-  return halfOpen >= kHandshakesPerAddress ? 1 : 0;
+// The connection ID of a datagram that opens a handshake (a connect command
+// first), or false for anything else.
+bool ConnectRequestId(const ENetHost* host, uint16_t headerFlags, enet_uint32* connectId) {
+  if (headerFlags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;
+  size_t at = (headerFlags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader)
+                                                                  : offsetof(ENetProtocolHeader, sentTime);
+  if (host->checksum) at += sizeof(enet_uint32);
+  if (host->receivedDataLength < at + sizeof(ENetProtocolConnect)) return false;
+  const uint8_t* command = host->receivedData + at;
+  if ((command[0] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT) return false;
+  std::memcpy(connectId, command + offsetof(ENetProtocolConnect, connectID), sizeof *connectId);
+  return true;
 }
 
-void ConfigureHost(ENetHost* host) {
-  host->maximumPacketSize = kMaxPacketBytes;
-  host->maximumWaitingData = kMaxWaitingBytes;
-  host->duplicatePeers = kPeersPerAddress;
-  host->intercept = RefuseExcessHandshakes;
-}
+class EnetTransport;
+
+// Which transport owns an ENet host: ENet tells the datagram hook the host
+// only. Transports may live on several threads (tests).
+std::mutex g_ownersMutex;
+std::map<const ENetHost*, EnetTransport*> g_owners;
 
 // Who is answered, and when. Anyone can ask, from any address he likes, so
 // answers are rationed: per asking address a burst of 8 and then 4 a second,
@@ -271,7 +273,7 @@ class EnetTransport : public NetTransport {
         DebugPrintf("network: cannot listen on port %u\n", port_);
         return false;
       }
-      ConfigureHost(host_);
+      ConfigureHost();
     }
     // A member taking the host's place keeps its own port: the answers to
     // a search name the port the links come to.
@@ -356,7 +358,7 @@ class EnetTransport : public NetTransport {
       // Room for a link to every other machine of the session.
       host_ = enet_host_create(bindTo, kEnetPeers, 2, 0, 0);
       if (!host_) return -1;
-      ConfigureHost(host_);
+      ConfigureHost();
     }
     ENetAddress addr;
     if (!Resolve(session.address, session.port, &addr)) return -1;
@@ -488,16 +490,107 @@ class EnetTransport : public NetTransport {
     sessionName_.clear();
   }
 
+  // Sees every datagram before ENet does: a connection request (a datagram
+  // addressed to no peer) from an address that already has its share of
+  // handshakes under way is dropped before it takes a peer slot; one that
+  // finds every slot taken has the oldest handshake of the address with the
+  // most under way give way to it, so that a flood of requests that never
+  // finish cannot keep out a machine that finishes its own at once.
+  static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
+    if (host->receivedDataLength < 2) return 0;
+    uint16_t raw;
+    std::memcpy(&raw, host->receivedData, sizeof raw);
+    const uint16_t flags = ENET_NET_TO_HOST_16(raw);
+    const uint16_t peerId =
+        static_cast<uint16_t>(flags & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
+    if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) return 0;
+    int halfOpen = 0;
+    size_t sameAddress = 0;
+    bool freeSlot = false;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+      const ENetPeer& p = host->peers[i];
+      if (p.state == ENET_PEER_STATE_DISCONNECTED) {
+        freeSlot = true;
+        continue;
+      }
+      if (p.address.host != host->receivedAddress.host) continue;
+      if (HalfOpen(p)) ++halfOpen;
+      if (p.state != ENET_PEER_STATE_CONNECTING) ++sameAddress;
+    }
+    if (halfOpen >= kHandshakesPerAddress) return 1;
+    // ENet takes it (a free slot), or refuses it itself (its address's
+    // share of peer slots).
+    if (freeSlot || sameAddress >= host->duplicatePeers) return 0;
+    enet_uint32 connectId = 0;
+    if (!ConnectRequestId(host, flags, &connectId)) return 0;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+      const ENetPeer& p = host->peers[i];
+      // A request sent again of a handshake already under way: ENet drops it.
+      if (p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == host->receivedAddress.host &&
+          p.address.port == host->receivedAddress.port && p.connectID == connectId)
+        return 0;
+    }
+    EnetTransport* owner = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(g_ownersMutex);
+      auto it = g_owners.find(host);
+      if (it != g_owners.end()) owner = it->second;
+    }
+    if (owner) owner->GiveWayToNewHandshake();
+    return 0;
+  }
+
  private:
+  void ConfigureHost() {
+    host_->maximumPacketSize = kMaxPacketBytes;
+    host_->maximumWaitingData = kMaxWaitingBytes;
+    host_->duplicatePeers = kPeersPerAddress;
+    host_->intercept = Intercept;
+    std::lock_guard<std::mutex> lock(g_ownersMutex);
+    g_owners[host_] = this;
+  }
+
   void DropHost() {
     if (hasPending_ && pending_.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(pending_.packet);
     hasPending_ = false;
     handshakes_.clear();
     if (host_) {
+      {
+        std::lock_guard<std::mutex> lock(g_ownersMutex);
+        g_owners.erase(host_);
+      }
       enet_host_flush(host_);
       enet_host_destroy(host_);
       host_ = nullptr;
     }
+  }
+
+  // Every peer slot is taken and a new request has come: the oldest
+  // handshake of the address with the most under way (a flood's before a
+  // single machine's) gives its slot back.
+  void GiveWayToNewHandshake() {
+    NoteHandshakes(clock_->NowMs());
+    std::map<enet_uint32, int> perAddress;
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      const ENetPeer& p = host_->peers[i];
+      if (p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && !p.data) ++perAddress[p.address.host];
+    }
+    ENetPeer* victim = nullptr;
+    size_t victimIndex = 0;
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer* p = &host_->peers[i];
+      if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p->data) continue;
+      if (victim) {
+        const int mine = perAddress[p->address.host], theirs = perAddress[victim->address.host];
+        if (mine < theirs) continue;
+        if (mine == theirs && handshakes_[i].since - handshakes_[victimIndex].since < 0x80000000u) continue;
+      }
+      victim = p;
+      victimIndex = i;
+    }
+    if (!victim) return;
+    enet_peer_reset(victim);
+    handshakes_[victimIndex].seen = false;
   }
 
   int Register(ENetPeer* peer) {
@@ -513,21 +606,30 @@ class EnetTransport : public NetTransport {
     return static_cast<int>(reinterpret_cast<intptr_t>(peer->data) - 1);
   }
 
+  // When each handshake under way was first seen.
+  void NoteHandshakes(uint32_t now) {
+    if (handshakes_.size() != host_->peerCount) handshakes_.assign(host_->peerCount, Handshake{});
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      const ENetPeer& p = host_->peers[i];
+      Handshake& h = handshakes_[i];
+      if (p.state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+        h.seen = false;
+      } else if (!h.seen || h.connectId != p.connectID) {
+        h = Handshake{true, p.connectID, now};
+      }
+    }
+  }
+
   // A connection request whose handshake is not finished in time (its
   // sender never acknowledged our answer, as one that forges its address
   // cannot) gives its peer slot back at once, without a word.
   void DropStaleHandshakes() {
     const uint32_t now = clock_->NowMs();
-    if (handshakes_.size() != host_->peerCount) handshakes_.assign(host_->peerCount, Handshake{});
+    NoteHandshakes(now);
     for (size_t i = 0; i < host_->peerCount; ++i) {
-      ENetPeer* p = &host_->peers[i];
       Handshake& h = handshakes_[i];
-      if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
-        h.seen = false;
-      } else if (!h.seen || h.connectId != p->connectID) {
-        h = Handshake{true, p->connectID, now};
-      } else if (now - h.since >= handshakeMs_) {
-        enet_peer_reset(p);
+      if (h.seen && now - h.since >= handshakeMs_) {
+        enet_peer_reset(&host_->peers[i]);
         h.seen = false;
       }
     }

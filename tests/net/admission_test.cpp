@@ -317,6 +317,70 @@ TEST_F(NetAdmission, ForgedConnectionRequestsDoNotKeepAMachineOut) {
   EXPECT_EQ(slot, 1);
 }
 
+// A flood of requests that never finish, from many addresses at once, each
+// sending four a second (as many as an address may have under way): a
+// machine that finishes its handshake gets in during the flood, as quickly
+// as without it. The host's clock stands still, so no request is ever too
+// old to be dropped: from 64 addresses on they want more slots than there
+// are, and only the oldest of a flooding address giving way lets the
+// machine in.
+TEST_F(NetAdmission, AHandshakeFloodFromManyAddressesKeepsNoMachineOut) {
+  // Requests from 127.0.0.2 on, one from each address every 250 ms, each
+  // from a new port; stopped at the end of the scope.
+  class Flood {
+   public:
+    Flood(int addresses, int port)
+        : thread_([this, addresses, port] {
+            uint32_t id = 0x5000;
+            while (!stop_) {
+              for (int a = 0; a < addresses && !stop_; ++a) {
+                const std::string ip = "127.0." + std::to_string(a / 250) + "." + std::to_string(2 + a % 250);
+                int s = UdpSocket(ip.c_str());
+                if (s < 0) continue;
+                SendTo(s, port, ConnectRequest(id++));
+                close(s);
+                ++sent_;
+              }
+              std::this_thread::sleep_for(250ms);
+            }
+          }) {}
+    ~Flood() {
+      stop_ = true;
+      thread_.join();
+    }
+    int sent() const { return sent_; }
+
+   private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> sent_{0};
+    std::thread thread_;
+  };
+  for (int addresses : {20, 50, 80}) {
+    SCOPED_TRACE(addresses);
+    LoopbackHost host;
+    ASSERT_TRUE(host.Start());
+    PumpThread pump(&host.session);
+    Flood flood(addresses, host.port);
+    std::this_thread::sleep_for(1200ms);  // every address has its share under way
+    ASSERT_GE(flood.sent(), addresses * 4);
+    NetSession client;
+    ASSERT_EQ(client.SelectProvider(1, 0), kNetOk);
+    int found = 0;
+    for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
+    ASSERT_GE(found, 1);
+    const auto began = std::chrono::steady_clock::now();
+    int slot = -1;
+    if (client.JoinSession(0) == kNetOk) slot = client.AddLocalPlayer("HONEST");
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    client.Close();
+    EXPECT_EQ(slot, 1);
+    EXPECT_LT(took, 2000ms);
+    std::printf("handshake flood from %d addresses, 4 a second each: the machine joined in %lld ms\n", addresses,
+                static_cast<long long>(took.count()));
+  }
+}
+
 // A machine that joins and brings no player learns nobody's address and
 // none of the players' messages (the start's records), and is taken out as
 // soon as the game starts (its time to bring one is the lobby's business).
