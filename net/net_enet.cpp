@@ -12,6 +12,13 @@
 // KELVANTHROP_HEADLESS set the defaults stay on loopback (127.0.0.1 and
 // 127.255.255.255).
 //
+// A search asks the broadcast address, this machine (another copy of the
+// game here may host) and the typed host; with the default broadcast also
+// every network interface's own broadcast address, so that a host on any
+// local network is found, also where no default route leads. Each answer
+// carries a token of its session, so that one host found by several ways is
+// one session.
+//
 // Anyone on the network can send datagrams to both ports, so neither may be
 // held by someone who does not finish what he starts: a handshake left
 // unfinished is dropped after a few seconds, no one address holds more than
@@ -20,6 +27,9 @@
 // and a search is answered only when the question is at least as long as
 // the answer, at a bounded rate shared fairly among the asking addresses.
 #include <enet/enet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,10 +51,13 @@ namespace {
 constexpr int kDefaultPort = 27815;
 constexpr char kQuery[4] = {'K', 'L', 'Q', '1'};
 constexpr char kReply[4] = {'K', 'L', 'R', '1'};
-// The longest answer: tag, port, name with its zero. A search question is
-// padded to this size, and a shorter one is not answered, so that a forged
-// sender address never gets more bytes than were sent in its name.
-constexpr size_t kAnswerMax = 6 + kNetNameSize;
+// The longest answer: tag, port, name with its zero, the session's token. A
+// search question is padded to this size, and a shorter one is not
+// answered, so that a forged sender address never gets more bytes than were
+// sent in its name. A question too short for the token (an older copy's) is
+// answered without it.
+constexpr size_t kTokenSize = 4;
+constexpr size_t kAnswerMax = 6 + kNetNameSize + kTokenSize;
 constexpr size_t kQuerySize = kAnswerMax;
 // More sessions than a menu could list are not kept.
 constexpr size_t kMaxSessionsFound = 32;
@@ -128,7 +141,7 @@ std::map<const ENetHost*, EnetTransport*> g_owners;
 // answered with the next answer free, whoever else is asking.
 class SearchQueue {
  public:
-  void Add(const ENetAddress& from, uint32_t now) {
+  void Add(const ENetAddress& from, uint32_t now, bool roomForToken) {
     Expire(now);
     size_t own = 0;
     for (const Waiting& w : waiting_) own += w.from.host == from.host ? 1 : 0;
@@ -143,11 +156,12 @@ class SearchQueue {
       if (rank >= waiting_[victim].rank) return;
       waiting_.erase(waiting_.begin() + static_cast<long>(victim));
     }
-    waiting_.push_back(Waiting{from, now, rank});
+    waiting_.push_back(Waiting{from, now, rank, roomForToken});
   }
 
-  // The next asker to answer now; false when none may be answered.
-  bool Next(uint32_t now, ENetAddress* to) {
+  // The next asker to answer now (and whether its question had room for
+  // the token); false when none may be answered.
+  bool Next(uint32_t now, ENetAddress* to, bool* roomForToken) {
     Expire(now);
     Refill(&total_, now, kTotalBurst, kTotalPerSecond);
     while (total_.milli >= 1000 && !waiting_.empty()) {
@@ -162,6 +176,7 @@ class SearchQueue {
         continue;
       }
       *to = waiting_[pick].from;
+      *roomForToken = waiting_[pick].roomForToken;
       waiting_.erase(waiting_.begin() + static_cast<long>(pick));
       total_.milli -= 1000;
       b->milli -= 1000;
@@ -194,6 +209,7 @@ class SearchQueue {
     ENetAddress from;
     uint32_t arrived;
     uint64_t rank;  // its address's latest answer (0 for none): the lowest goes first
+    bool roomForToken;
   };
   static void Refill(Bucket* b, uint32_t now, uint32_t burst, uint32_t perSecond) {
     const uint64_t cap = uint64_t{burst} * 1000;
@@ -278,6 +294,9 @@ class EnetTransport : public NetTransport {
     // A member taking the host's place keeps its own port: the answers to
     // a search name the port the links come to.
     sessionName_ = sessionName;
+    // ENet's own random seed, drawn for this host from the time and where
+    // it lives in memory: two hosts on one machine differ.
+    token_ = host_->randomSeed ? host_->randomSeed : 1;
     // The search socket(s): on the listening address, and when that is a
     // single address also on the broadcast address (broadcasts reach only
     // sockets bound to it or to every interface).
@@ -292,16 +311,58 @@ class EnetTransport : public NetTransport {
 
   void Discover(std::vector<NetSessionInfo>* out, uint32_t waitMs) override {
     if (!up_) return;
-    ENetSocket s = OpenDatagram(nullptr, true);
-    if (s == ENET_SOCKET_NULL) return;
+    AskSessions();
+    // The answers come over a real network, so the search lasts real time
+    // whatever the game clock does (a headless run's clock stands still),
+    // and every pass checks it: a flood of answers cannot keep it going.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    std::vector<NetSessionInfo> got;
+    while (askSocket_ != ENET_SOCKET_NULL && std::chrono::steady_clock::now() < deadline) {
+      got.clear();
+      if (TakeAnswersOnce(&got)) {
+        for (const NetSessionInfo& info : got) {
+          bool dup = false;
+          for (const auto& f : *out) dup |= SameSession(f, info);
+          if (!dup && out->size() < kMaxSessionsFound) out->push_back(info);
+        }
+        continue;
+      }
+      enet_uint32 cond = ENET_SOCKET_WAIT_RECEIVE;
+      enet_socket_wait(askSocket_, &cond, 20);
+    }
+  }
+
+  void AskSessions() override {
+    if (!up_) return;
+    if (askSocket_ == ENET_SOCKET_NULL) askSocket_ = OpenDatagram(nullptr, true);
+    if (askSocket_ == ENET_SOCKET_NULL) return;
     uint8_t query[kQuerySize] = {};
     std::memcpy(query, kQuery, sizeof kQuery);
     ENetBuffer buf;
     buf.data = query;
     buf.dataLength = sizeof query;
+    const uint16_t searchPort = static_cast<uint16_t>(port_ + 1);
+    auto ask = [&](const ENetAddress& to) { enet_socket_send(askSocket_, &to, &buf, 1); };
     ENetAddress to;
-    if (!broadcast_.empty() && Resolve(broadcast_, static_cast<uint16_t>(port_ + 1), &to))
-      enet_socket_send(s, &to, &buf, 1);
+    if (!broadcast_.empty() && Resolve(broadcast_, searchPort, &to)) ask(to);
+    // The limited broadcast leaves by one interface only (none at all where
+    // no default route exists): each local network is asked as well.
+    if (broadcast_ == "255.255.255.255") {
+      ifaddrs* list = nullptr;
+      if (getifaddrs(&list) == 0) {
+        for (ifaddrs* i = list; i; i = i->ifa_next) {
+          if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !i->ifa_broadaddr) continue;
+          if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_BROADCAST) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+          to.host = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr;
+          to.port = searchPort;
+          ask(to);
+        }
+        freeifaddrs(list);
+      }
+    }
+    // Another copy of the game on this machine: a broadcast does not always
+    // come back to the machine that sent it.
+    if (Resolve("127.0.0.1", searchPort, &to)) ask(to);
     const std::string typed = ConfigString("NETHOST", "");
     std::string host;
     uint16_t hostPort = 0;
@@ -309,37 +370,15 @@ class EnetTransport : public NetTransport {
       DebugPrintf("network: the host address \"%s\" is not usable\n", typed.c_str());
     } else if (!host.empty() &&
                Resolve(host, static_cast<uint16_t>((hostPort ? hostPort : port_) + 1), &to)) {
-      enet_socket_send(s, &to, &buf, 1);
+      ask(to);
     }
-    // The answers come over a real network, so the search lasts real time
-    // whatever the game clock does (a headless run's clock stands still),
-    // and every pass checks it: a flood of answers cannot keep it going.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-      uint8_t in[128];
-      ENetAddress from;
-      ENetBuffer rb;
-      rb.data = in;
-      rb.dataLength = sizeof in;
-      int n = enet_socket_receive(s, &from, &rb, 1);
-      if (n >= 7 && std::memcmp(in, kReply, 4) == 0) {
-        NetSessionInfo info;
-        info.port = static_cast<uint16_t>(in[4] | (in[5] << 8));
-        size_t len = static_cast<size_t>(n) - 6;
-        if (len > kNetNameSize - 1) len = kNetNameSize - 1;
-        info.name.assign(reinterpret_cast<char*>(in + 6), strnlen(reinterpret_cast<char*>(in + 6), len));
-        char ip[64];
-        if (enet_address_get_host_ip(&from, ip, sizeof ip) == 0) info.address = ip;
-        bool dup = false;
-        for (const auto& f : *out) dup |= f.address == info.address && f.port == info.port;
-        if (!dup && !info.address.empty() && out->size() < kMaxSessionsFound) out->push_back(info);
-        continue;
-      }
-      if (n > 0) continue;  // something else on the socket: read on
-      enet_uint32 cond = ENET_SOCKET_WAIT_RECEIVE;
-      enet_socket_wait(s, &cond, 20);
+  }
+
+  void TakeAnswers(std::vector<NetSessionInfo>* out) override {
+    // A bounded number of datagrams a call: a flood of answers cannot keep
+    // the caller here.
+    for (int i = 0; i < 64 && TakeAnswersOnce(out); ++i) {
     }
-    enet_socket_destroy(s);
   }
 
   int Connect(const NetSessionInfo& session) override {
@@ -351,6 +390,7 @@ class EnetTransport : public NetTransport {
     // attempt's peer and kill it. Each attempt starts on a socket of its
     // own, where nothing of an earlier one can come.
     if (host_ && peers_.empty() && sessionName_.empty()) DropHost();
+    if (peers_.empty() && sessionName_.empty()) CloseAskSocket();  // the search is over
     if (!host_) {
       ENetAddress local;
       ENetAddress* bindTo = nullptr;
@@ -488,6 +528,7 @@ class EnetTransport : public NetTransport {
     }
     queue_.Clear();
     sessionName_.clear();
+    CloseAskSocket();
   }
 
   // Sees every datagram before ENet does: a connection request (a datagram
@@ -565,6 +606,38 @@ class EnetTransport : public NetTransport {
     }
   }
 
+  void CloseAskSocket() {
+    if (askSocket_ != ENET_SOCKET_NULL) enet_socket_destroy(askSocket_);
+    askSocket_ = ENET_SOCKET_NULL;
+  }
+
+  // One datagram from the asking socket, without waiting: false when none
+  // was there. An answer is appended to out.
+  bool TakeAnswersOnce(std::vector<NetSessionInfo>* out) {
+    if (askSocket_ == ENET_SOCKET_NULL) return false;
+    uint8_t in[128];
+    ENetAddress from;
+    ENetBuffer rb;
+    rb.data = in;
+    rb.dataLength = sizeof in;
+    const int n = enet_socket_receive(askSocket_, &from, &rb, 1);
+    if (n <= 0) return n < 0;  // an error (a datagram too long for an answer) is read past
+    if (n < 7 || std::memcmp(in, kReply, 4) != 0) return true;
+    NetSessionInfo info;
+    info.port = static_cast<uint16_t>(in[4] | (in[5] << 8));
+    const size_t field = std::min<size_t>(static_cast<size_t>(n) - 6, kNetNameSize - 1);
+    const size_t len = strnlen(reinterpret_cast<char*>(in + 6), field);
+    info.name.assign(reinterpret_cast<char*>(in + 6), len);
+    const size_t tokenAt = 6 + len + 1;
+    if (static_cast<size_t>(n) >= tokenAt + kTokenSize)
+      info.token = static_cast<uint32_t>(in[tokenAt] | (in[tokenAt + 1] << 8) | (in[tokenAt + 2] << 16) |
+                                         (static_cast<uint32_t>(in[tokenAt + 3]) << 24));
+    char ip[64];
+    if (enet_address_get_host_ip(&from, ip, sizeof ip) == 0) info.address = ip;
+    if (!info.address.empty() && out->size() < kMaxSessionsFound) out->push_back(info);
+    return true;
+  }
+
   // Every peer slot is taken and a new request has come: the oldest
   // handshake of the address with the most under way (a flood's before a
   // single machine's) gives its slot back.
@@ -637,7 +710,7 @@ class EnetTransport : public NetTransport {
 
   void AnswerSearches() {
     const uint32_t now = clock_->NowMs();
-    const size_t answerSize = 6 + strnlen(sessionName_.c_str(), kNetNameSize - 1) + 1;
+    const size_t nameEnd = 6 + strnlen(sessionName_.c_str(), kNetNameSize - 1) + 1;
     for (ENetSocket s : searchSockets_) {
       if (s == ENET_SOCKET_NULL) continue;
       for (int i = 0; i < 64; ++i) {
@@ -649,8 +722,8 @@ class EnetTransport : public NetTransport {
         int n = enet_socket_receive(s, &from, &rb, 1);
         if (n == 0) break;
         if (n < 0) continue;  // too long for a question, or an error: read on
-        if (static_cast<size_t>(n) < answerSize || std::memcmp(in, kQuery, sizeof kQuery) != 0) continue;
-        queue_.Add(from, now);
+        if (static_cast<size_t>(n) < nameEnd || std::memcmp(in, kQuery, sizeof kQuery) != 0) continue;
+        queue_.Add(from, now, static_cast<size_t>(n) >= nameEnd + kTokenSize);
       }
     }
     // Answer from the plain address: a socket bound to a broadcast address
@@ -660,7 +733,8 @@ class EnetTransport : public NetTransport {
     uint8_t out[kAnswerMax] = {};
     bool made = false;
     ENetAddress to;
-    while (queue_.Next(now, &to)) {
+    bool withToken = false;
+    while (queue_.Next(now, &to, &withToken)) {
       // The answer is made for the first question only: the game port's
       // address is a system call, and almost every pass has nobody to answer.
       if (!made) {
@@ -671,10 +745,11 @@ class EnetTransport : public NetTransport {
         out[4] = static_cast<uint8_t>(gamePort);
         out[5] = static_cast<uint8_t>(gamePort >> 8);
         NetPutName(out + 6, kNetNameSize, sessionName_.c_str());
+        for (size_t b = 0; b < kTokenSize; ++b) out[nameEnd + b] = static_cast<uint8_t>(token_ >> (8 * b));
       }
       ENetBuffer wb;
       wb.data = out;
-      wb.dataLength = answerSize;
+      wb.dataLength = withToken ? nameEnd + kTokenSize : nameEnd;
       enet_socket_send(via, &to, &wb, 1);
     }
   }
@@ -693,6 +768,8 @@ class EnetTransport : public NetTransport {
   bool up_ = false;
   uint16_t port_ = kDefaultPort;
   std::string bind_, broadcast_, sessionName_;
+  uint32_t token_ = 0;  // this session's, in the answers to searches
+  ENetSocket askSocket_ = ENET_SOCKET_NULL;  // this machine's own search
   ENetHost* host_ = nullptr;
   ENetEvent pending_{};
   bool hasPending_ = false;

@@ -34,6 +34,11 @@ constexpr size_t kMaxQueuedPackets = 256;
 // Machine numbers fit a 32-bit set; links beyond these are refused.
 constexpr int kMaxMachines = 16;
 constexpr size_t kMaxLinks = 32;
+// The session list asks again every second; a host that has not answered
+// for four (its answers are rationed, a datagram may be lost) has gone.
+constexpr uint32_t kAskAgainMs = 1000;
+constexpr uint32_t kForgetFoundMs = 4000;
+constexpr size_t kMaxFoundSessions = 32;
 
 bool ValidSlot(int s) { return s >= 0 && s < kNetPlayerSlots; }
 bool ToAll(int to) { return to == kNetToAll || to == kNetToAllButSelf; }
@@ -142,14 +147,67 @@ int NetSession::CreateSession(const char* name) {
 
 int NetSession::EnumSessions(int, int) {
   found_.clear();
+  foundHeard_.clear();
   if (mode_ != Mode::kNetwork || !transport_) return 0;
-  transport_->Discover(&found_, 500);
+  std::vector<NetSessionInfo> answers;
+  transport_->Discover(&answers, 500);
+  lastAsked_ = Now();
+  asked_ = true;
+  TakeFound(answers, lastAsked_);
   return static_cast<int>(found_.size());
+}
+
+// Answers of a search into the list: a session already there (by whatever
+// way it answered before) is one row, a new one comes last.
+bool NetSession::TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t now) {
+  bool changed = false;
+  for (const NetSessionInfo& a : answers) {
+    size_t i = 0;
+    while (i < found_.size() && !SameSession(found_[i], a)) ++i;
+    if (i < found_.size()) {
+      foundHeard_[i] = now;
+      if (found_[i].name != a.name) {
+        found_[i].name = a.name;
+        changed = true;
+      }
+      continue;
+    }
+    if (found_.size() >= kMaxFoundSessions) continue;
+    found_.push_back(a);
+    foundHeard_.push_back(now);
+    changed = true;
+  }
+  return changed;
+}
+
+bool NetSession::RefreshSessions() {
+  if (mode_ != Mode::kNetwork || !transport_ || role_ != Role::kNone) return false;
+  const uint32_t now = Now();
+  if (!asked_ || now - lastAsked_ >= kAskAgainMs) {
+    transport_->AskSessions();
+    lastAsked_ = now;
+    asked_ = true;
+  }
+  std::vector<NetSessionInfo> answers;
+  transport_->TakeAnswers(&answers);
+  bool changed = TakeFound(answers, now);
+  for (size_t i = found_.size(); i-- > 0;) {
+    if (now - foundHeard_[i] <= kForgetFoundMs) continue;
+    found_.erase(found_.begin() + static_cast<long>(i));
+    foundHeard_.erase(foundHeard_.begin() + static_cast<long>(i));
+    changed = true;
+  }
+  return changed;
 }
 
 const char* NetSession::GetSessionName(int i) const {
   if (i < 0 || i >= static_cast<int>(found_.size())) return nullptr;
   return found_[i].name.c_str();
+}
+
+const NetSessionInfo* NetSession::FoundSession(int i) const {
+  if (i < 0 || i >= static_cast<int>(found_.size())) return nullptr;
+  return &found_[i];
 }
 
 int NetSession::JoinSession(int i) {
@@ -199,6 +257,8 @@ void NetSession::Close() {
   }
   transport_.reset();
   found_.clear();
+  foundHeard_.clear();
+  asked_ = false;
   ResetSession();
   mode_ = Mode::kNone;
 }

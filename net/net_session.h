@@ -106,11 +106,19 @@ class NetSession {
   bool IsNetwork() const { return mode_ == Mode::kNetwork; }
   // Hosts a named session on the selected network provider.
   int CreateSession(const char* name);
-  // Searches for sessions (on the local network and at the configured host
-  // address); returns how many were found. The arguments are unused.
+  // Searches for sessions (on the local network, on this machine and at the
+  // configured host address); returns how many were found. The arguments
+  // are unused. A session found by several ways is found once.
   int EnumSessions(int flags = 0, int timeout = 0);
+  // Keeps the found sessions up to date while they are shown, without
+  // waiting: asks again every second, takes the answers that came, and
+  // forgets a session that has not answered for a few seconds. True when
+  // the list changed (new sessions come last).
+  bool RefreshSessions();
   // Name of found session i, null past the last.
   const char* GetSessionName(int i) const;
+  // Found session i, null past the last.
+  const NetSessionInfo* FoundSession(int i) const;
   // Joins found session i; kNetOk or an error.
   int JoinSession(int i);
   // Whether the host takes further players.
@@ -343,7 +351,11 @@ class NetSession {
   Slot slots_[kNetSlots];
   std::map<int, Link> links_;
   std::map<int, Peer> peers_;
+  bool TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t now);
   std::vector<NetSessionInfo> found_;
+  std::vector<uint32_t> foundHeard_;  // when each found session last answered
+  uint32_t lastAsked_ = 0;
+  bool asked_ = false;
   std::deque<NetMessage> recv_;
   std::deque<std::pair<int, std::string>> chat_;
   EndedEvent ended_;
