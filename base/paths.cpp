@@ -64,6 +64,13 @@ std::string ResolvePath(const std::string& path) {
   return out;
 }
 
+std::string ShownPath(const std::string& path) {
+  std::string shown = path;
+  for (char& c : shown)
+    if (c == '\\') c = '/';
+  return shown;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st;
   return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);

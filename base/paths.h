@@ -11,6 +11,10 @@ std::string ResolvePath(const std::string& path);
 bool FileExists(const std::string& path);
 // Directory + name, inserting one separator where needed.
 std::string JoinPath(const std::string& dir, const std::string& name);
+// A file's name as messages give it: with one separator, the slash, also
+// where it was made of a directory and one of the game's "dir\file" names.
+std::string ShownPath(const std::string& path);
+inline std::string ShownPath(const char* path) { return path ? ShownPath(std::string(path)) : "(none)"; }
 // Makes a directory and every missing parent of it ("mkdir -p"); true when
 // it exists afterwards. Slashes only: the path is taken as written.
 bool MakeDirectories(const std::string& dir);

@@ -344,6 +344,7 @@ LobbyPoll NetLobby::Poll() {
           ctx_.players[sys.slot].human = 0;
           joinSeen_[sys.slot] = false;
           recordHeard_[sys.slot] = false;
+          takenOut_[sys.slot] = false;
         } else {
           char name[kNetNameSize];
           NetGetName(d + 16, kNetNameSize, name, sizeof name);
@@ -351,6 +352,7 @@ LobbyPoll NetLobby::Poll() {
             joinSeen_[sys.slot] = true;
             joinedAt_[sys.slot] = ctx_.session->NowMs();
             recordHeard_[sys.slot] = false;
+            takenOut_[sys.slot] = false;
             HandleJoined(sys.slot, name, type == kMsgPlayerEntry);
           }
         }
@@ -445,6 +447,13 @@ LobbyPoll NetLobby::Poll() {
     }
   }
   DropSilentJoiners();
+  // Taken out before this machine's player joined (it brought none in
+  // time), or the host left meanwhile: no message names a player of this
+  // machine, but the lobby is over.
+  if (!ValidSlot(ownSlot_) && (ctx_.session->WasRemoved() || ctx_.session->HostLost())) {
+    out.hostLeft = true;
+    out.removed = ctx_.session->WasRemoved();
+  }
   return out;
 }
 
@@ -459,7 +468,10 @@ void NetLobby::DropSilentJoiners() {
       joinedAt_[s] = now;
       continue;
     }
-    if (now - joinedAt_[s] < kJoinLimitMs) continue;
+    if (now - joinedAt_[s] < kJoinLimitMs || takenOut_[s]) continue;
+    // Said and done once: the slot stays in use until every machine has
+    // cut that machine off, which may take a while.
+    takenOut_[s] = true;
     DebugPrintf("lobby: the machine of slot %d never sent its player's record: taken out\n", s);
     RemoveMachine(s);
   }
@@ -494,7 +506,11 @@ bool NetLobby::SendStart(uint32_t seed) {
   m.seed = seed;
   uint8_t buf[kLobbyStartSize];
   EncodeLobbyStart(m, buf);
-  return Send(buf, sizeof buf, kNetToAllButSelf);
+  const bool sent = Send(buf, sizeof buf, kNetToAllButSelf);
+  // The game is made: a machine still without a player has no place in it
+  // and is taken out rather than kept waiting (FinishStart says it again).
+  if (sent && ctx_.session) ctx_.session->EnableNewPlayers(0);
+  return sent;
 }
 
 void NetLobby::FinishStart() {

@@ -156,7 +156,8 @@ class NetLobby {
   // Loaded game: every slot without a player takes its saved record, played
   // by the computer.
   void FillAbsentFromSaved();
-  // Sends 0x33 with the four records and the seed (kept in localPlayers[2]).
+  // Sends 0x33 with the four records and the seed (kept in localPlayers[2]);
+  // from then on nobody joins, and a machine without a player is taken out.
   bool SendStart(uint32_t seed);
   // After the start, on the host: one left alone closes the session and goes
   // on as a game on this machine; then no one else may join. Called on every
@@ -183,4 +184,5 @@ class NetLobby {
   bool joinSeen_[kMaxPlayers] = {};
   uint32_t joinedAt_[kMaxPlayers] = {};
   bool recordHeard_[kMaxPlayers] = {};
+  bool takenOut_[kMaxPlayers] = {};  // its machine was taken out for it
 };

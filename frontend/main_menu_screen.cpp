@@ -152,6 +152,7 @@ int MainMenuScreen::Run() {
   } else if (editingAddress_) {
     EditAddress();
   } else {
+    if (currentMenu_ == kMenuSessions && pending_ == 0) RefreshSessionRows();
     HandleInput();
   }
   Draw();
@@ -175,16 +176,54 @@ void MainMenuScreen::BuildPending() {
     return;
   }
   if (currentMenu_ == kMenuTraining) ShowPalette(palette_, 16);
+  if (p == kMenuSessions && g_netSession) g_netSession->EnumSessions(0, 0);
+  selected_ = BuildMenu(p, &rows_, Sources());
+  if (!rows_.items[selected_].selectable) selected_ = NextMenuRow(rows_, selected_, 1);
+  currentMenu_ = p;
+  if (p == kMenuSessions) RememberShownSessions();
+  if (p == kMenuKeys) ShowKeyRows();
+  if (p == kMenuButtons) ShowButtonRows();
+}
+
+MenuSources MainMenuScreen::Sources() const {
   MenuSources sources;
   sources.providerName = ProviderName;
   sources.sessionName = SessionName;
   sources.hostAddress = HostAddress();
-  if (p == kMenuSessions && g_netSession) g_netSession->EnumSessions(0, 0);
-  selected_ = BuildMenu(p, &rows_, sources);
+  return sources;
+}
+
+// While the session list is shown it follows the search: a host that made
+// its session after the list was opened comes in, one that has gone leaves.
+// The selection stays on its session (or its row of the two below).
+void MainMenuScreen::RefreshSessionRows() {
+  if (!g_netSession || !g_netSession->RefreshSessions()) return;
+  const int index = rows_.items[selected_].index;
+  NetSessionInfo chosen;
+  const NetSessionInfo* was = nullptr;
+  if (index >= 0 && index < static_cast<int>(shownSessions_.size())) {
+    chosen = shownSessions_[index];
+    was = &chosen;
+  }
+  selected_ = BuildMenu(kMenuSessions, &rows_, Sources());
+  RememberShownSessions();
+  for (int r = 0; r < kMenuRows; ++r) {
+    const int i = rows_.items[r].index;
+    const bool same = was ? (i >= 0 && i < static_cast<int>(shownSessions_.size()) &&
+                             SameSession(shownSessions_[i], *was))
+                          : i == index;
+    if (rows_.items[r].selectable && same) {
+      selected_ = r;
+      return;
+    }
+  }
   if (!rows_.items[selected_].selectable) selected_ = NextMenuRow(rows_, selected_, 1);
-  currentMenu_ = p;
-  if (p == kMenuKeys) ShowKeyRows();
-  if (p == kMenuButtons) ShowButtonRows();
+}
+
+void MainMenuScreen::RememberShownSessions() {
+  shownSessions_.clear();
+  for (int i = 0; g_netSession && g_netSession->FoundSession(i); ++i)
+    shownSessions_.push_back(*g_netSession->FoundSession(i));
 }
 
 void MainMenuScreen::ShowKeyRows() {

@@ -5,9 +5,11 @@
 // Run returns -1 quit, 1 new game, 2 credits, 3 hall of fame.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/menu_rules.h"
 #include "graphics/transition.h"
+#include "net/net_transport.h"
 #include "screen/game_screen.h"
 
 class BitmapFont;
@@ -36,6 +38,9 @@ class MainMenuScreen : public GameScreen {
 
  private:
   void BuildPending();
+  MenuSources Sources() const;
+  void RefreshSessionRows();
+  void RememberShownSessions();
   void HandleInput();
   void HandlePicker();
   void Confirm();
@@ -84,6 +89,7 @@ class MainMenuScreen : public GameScreen {
   int pickerEvent_ = 1;
   int musicOn_ = 1;
   MenuRows rows_;
+  std::vector<NetSessionInfo> shownSessions_;  // the sessions the list's rows name
 };
 
 // The training event of the last main menu that started a new game (the

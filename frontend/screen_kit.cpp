@@ -12,12 +12,12 @@
 std::unique_ptr<DDSurface> LoadProgramPicture(const char* relative) {
   std::string path = ShellProgramPath(relative);
   if (!FileExists(path)) {
-    DebugPrintf("Missing picture %s.\n", path.c_str());
+    DebugPrintf("Missing picture %s.\n", ShownPath(path).c_str());
     return nullptr;
   }
   auto s = std::make_unique<DDSurface>(path.c_str(), 0, 0);
   if (!s->HasSurface()) {
-    DebugPrintf("Cannot read the picture %s.\n", path.c_str());
+    DebugPrintf("Cannot read the picture %s.\n", ShownPath(path).c_str());
     return nullptr;
   }
   return s;
@@ -38,7 +38,7 @@ int LoadSoundSlot(const std::string& fullPath, int streaming) {
   if (!g_soundManager->LoadWaveFile(slot, fullPath.c_str(), streaming, 1, 0)) {
     // The loader said why; a screen must not hold (and wait on) a slot
     // with no sound in it.
-    DebugPrintf("Cannot load the sound %s.\n", fullPath.c_str());
+    DebugPrintf("Cannot load the sound %s.\n", ShownPath(fullPath).c_str());
     g_soundManager->FreeSlot(slot);
     return -1;
   }

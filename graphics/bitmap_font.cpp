@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "graphics/font_raster.h"
 #include "graphics/mbm_writer.h"
 #include "graphics/rle_codec.h"
@@ -337,11 +338,11 @@ std::unique_ptr<BitmapFont> LoadFontFile(const std::string& path) {
   constexpr int kFirst = 0x20, kCount = 0xE0;
   auto font = std::make_unique<BitmapFont>(path.c_str(), kFirst, kCount, kSpriteLoadAll);
   if (!font->IsValid()) {
-    DebugPrintf("Cannot load the font %s: %s.\n", path.c_str(), FontErrorText(font->GetError()).c_str());
+    DebugPrintf("Cannot load the font %s: %s.\n", ShownPath(path).c_str(), FontErrorText(font->GetError()).c_str());
     return nullptr;
   }
   if (font->GetCharCount() < kCount) {
-    DebugPrintf("Cannot use the font %s: it holds %d characters, %d needed.\n", path.c_str(),
+    DebugPrintf("Cannot use the font %s: it holds %d characters, %d needed.\n", ShownPath(path).c_str(),
                 font->GetCharCount(), kCount);
     return nullptr;
   }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/pkc.h"
 #include "graphics/display.h"
 #include "graphics/palette.h"
@@ -590,12 +591,12 @@ Sprite* LoadSpriteOrNull(const char* path, uint32_t flags, int minFrames) {
   Sprite* s = new (std::nothrow) Sprite(path, flags, -1);
   if (s && s->FrameCount() == 0) {
     const uint32_t error = s->GetError();
-    DebugPrintf("Cannot load the picture %s: %s.\n", path ? path : "(none)",
+    DebugPrintf("Cannot load the picture %s: %s.\n", ShownPath(path).c_str(),
                 error == kSpriteOk ? "it holds no frame" : SpriteErrorText(error).c_str());
     delete s;
     s = nullptr;
   } else if (s && s->FrameCount() < minFrames) {
-    DebugPrintf("Cannot use the picture %s: it holds %d frames, %d needed.\n", path ? path : "(none)",
+    DebugPrintf("Cannot use the picture %s: it holds %d frames, %d needed.\n", ShownPath(path).c_str(),
                 s->FrameCount(), minFrames);
     delete s;
     s = nullptr;

@@ -7,6 +7,7 @@
 
 #include "base/atomic_file.h"
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/pkc.h"
 #include "graphics/bmp.h"
 #include "graphics/display.h"
@@ -52,7 +53,8 @@ DDSurface::DDSurface(const char* path, int videoMemory, int formatCode) {
 }
 
 DDSurface* LoadPictureOrNull(const char* path, int formatCode) {
-  const char* shown = path ? path : "(none)";
+  const std::string shownPath = ShownPath(path);
+  const char* shown = shownPath.c_str();
   std::vector<uint8_t> data;
   uint32_t code = kPkcErrOpen;
   if (!path || !ReadPictureFile(path, &data, 64u << 20, &code)) {

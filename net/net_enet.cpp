@@ -12,16 +12,28 @@
 // KELVANTHROP_HEADLESS set the defaults stay on loopback (127.0.0.1 and
 // 127.255.255.255).
 //
+// A search asks the broadcast address, this machine (another copy of the
+// game here may host) and the typed host; with the default broadcast also
+// every network interface's own broadcast address, so that a host on any
+// local network is found, also where no default route leads. Each answer
+// carries a token of its session, so that one host found by several ways is
+// one session.
+//
 // Anyone on the network can send datagrams to both ports, so neither may be
 // held by someone who does not finish what he starts: a handshake left
 // unfinished is dropped after a few seconds, no one address holds more than
-// a few handshakes or peer slots, and a search is answered only when the
-// question is at least as long as the answer, at a bounded rate shared
-// fairly among the asking addresses.
+// a few handshakes or peer slots, when every slot is taken the oldest
+// handshake of the address with the most under way gives way to a new one,
+// and a search is answered only when the question is at least as long as
+// the answer, at a bounded rate shared fairly among the asking addresses.
 #include <enet/enet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -39,10 +51,13 @@ namespace {
 constexpr int kDefaultPort = 27815;
 constexpr char kQuery[4] = {'K', 'L', 'Q', '1'};
 constexpr char kReply[4] = {'K', 'L', 'R', '1'};
-// The longest answer: tag, port, name with its zero. A search question is
-// padded to this size, and a shorter one is not answered, so that a forged
-// sender address never gets more bytes than were sent in its name.
-constexpr size_t kAnswerMax = 6 + kNetNameSize;
+// The longest answer: tag, port, name with its zero, the session's token. A
+// search question is padded to this size, and a shorter one is not
+// answered, so that a forged sender address never gets more bytes than were
+// sent in its name. A question too short for the token (an older copy's) is
+// answered without it.
+constexpr size_t kTokenSize = 4;
+constexpr size_t kAnswerMax = 6 + kNetNameSize + kTokenSize;
 constexpr size_t kQuerySize = kAnswerMax;
 // More sessions than a menu could list are not kept.
 constexpr size_t kMaxSessionsFound = 32;
@@ -84,9 +99,11 @@ constexpr size_t kMaxPacketBytes = 16 * 1024;
 constexpr size_t kMaxWaitingBytes = 256 * 1024;
 
 // Peer slots: a link to every other machine of a session (16 at most) and
-// room besides for handshakes under way. One address (one machine, or one
-// that forges datagrams from many of its ports) holds a few of them only.
-constexpr size_t kEnetPeers = 64;
+// room besides for handshakes under way: enough that requests from a few
+// dozen addresses, each with its share under way, leave slots free. One
+// address (one machine, or one that forges datagrams from many of its ports)
+// holds a few of them only.
+constexpr size_t kEnetPeers = 256;
 constexpr size_t kPeersPerAddress = 8;
 constexpr int kHandshakesPerAddress = 4;
 
@@ -94,28 +111,26 @@ bool HalfOpen(const ENetPeer& p) {
   return p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.state == ENET_PEER_STATE_CONNECTION_PENDING;
 }
 
-// Sees every datagram before ENet does: a connection request (a datagram
-// addressed to no peer) from an address that already has its share of
-// handshakes under way is dropped before it takes a peer slot.
-int ENET_CALLBACK RefuseExcessHandshakes(ENetHost* host, ENetEvent*) {
-  if (host->receivedDataLength < 2) return 0;
-  uint16_t raw;
-  std::memcpy(&raw, host->receivedData, sizeof raw);
-  const uint16_t peerId = static_cast<uint16_t>(
-      ENET_NET_TO_HOST_16(raw) & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
-  if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) return 0;
-  int halfOpen = 0;
-  for (size_t i = 0; i < host->peerCount; ++i)
-    if (HalfOpen(host->peers[i]) && host->peers[i].address.host == host->receivedAddress.host) ++halfOpen;
-  return halfOpen >= kHandshakesPerAddress ? 1 : 0;
+// The connection ID of a datagram that opens a handshake (a connect command
+// first), or false for anything else.
+bool ConnectRequestId(const ENetHost* host, uint16_t headerFlags, enet_uint32* connectId) {
+  if (headerFlags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;
+  size_t at = (headerFlags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader)
+                                                                  : offsetof(ENetProtocolHeader, sentTime);
+  if (host->checksum) at += sizeof(enet_uint32);
+  if (host->receivedDataLength < at + sizeof(ENetProtocolConnect)) return false;
+  const uint8_t* command = host->receivedData + at;
+  if ((command[0] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT) return false;
+  std::memcpy(connectId, command + offsetof(ENetProtocolConnect, connectID), sizeof *connectId);
+  return true;
 }
 
-void ConfigureHost(ENetHost* host) {
-  host->maximumPacketSize = kMaxPacketBytes;
-  host->maximumWaitingData = kMaxWaitingBytes;
-  host->duplicatePeers = kPeersPerAddress;
-  host->intercept = RefuseExcessHandshakes;
-}
+class EnetTransport;
+
+// Which transport owns an ENet host: ENet tells the datagram hook the host
+// only. Transports may live on several threads (tests).
+std::mutex g_ownersMutex;
+std::map<const ENetHost*, EnetTransport*> g_owners;
 
 // Who is answered, and when. Anyone can ask, from any address he likes, so
 // answers are rationed: per asking address a burst of 8 and then 4 a second,
@@ -126,7 +141,7 @@ void ConfigureHost(ENetHost* host) {
 // answered with the next answer free, whoever else is asking.
 class SearchQueue {
  public:
-  void Add(const ENetAddress& from, uint32_t now) {
+  void Add(const ENetAddress& from, uint32_t now, bool roomForToken) {
     Expire(now);
     size_t own = 0;
     for (const Waiting& w : waiting_) own += w.from.host == from.host ? 1 : 0;
@@ -141,11 +156,12 @@ class SearchQueue {
       if (rank >= waiting_[victim].rank) return;
       waiting_.erase(waiting_.begin() + static_cast<long>(victim));
     }
-    waiting_.push_back(Waiting{from, now, rank});
+    waiting_.push_back(Waiting{from, now, rank, roomForToken});
   }
 
-  // The next asker to answer now; false when none may be answered.
-  bool Next(uint32_t now, ENetAddress* to) {
+  // The next asker to answer now (and whether its question had room for
+  // the token); false when none may be answered.
+  bool Next(uint32_t now, ENetAddress* to, bool* roomForToken) {
     Expire(now);
     Refill(&total_, now, kTotalBurst, kTotalPerSecond);
     while (total_.milli >= 1000 && !waiting_.empty()) {
@@ -160,6 +176,7 @@ class SearchQueue {
         continue;
       }
       *to = waiting_[pick].from;
+      *roomForToken = waiting_[pick].roomForToken;
       waiting_.erase(waiting_.begin() + static_cast<long>(pick));
       total_.milli -= 1000;
       b->milli -= 1000;
@@ -192,6 +209,7 @@ class SearchQueue {
     ENetAddress from;
     uint32_t arrived;
     uint64_t rank;  // its address's latest answer (0 for none): the lowest goes first
+    bool roomForToken;
   };
   static void Refill(Bucket* b, uint32_t now, uint32_t burst, uint32_t perSecond) {
     const uint64_t cap = uint64_t{burst} * 1000;
@@ -271,11 +289,14 @@ class EnetTransport : public NetTransport {
         DebugPrintf("network: cannot listen on port %u\n", port_);
         return false;
       }
-      ConfigureHost(host_);
+      ConfigureHost();
     }
     // A member taking the host's place keeps its own port: the answers to
     // a search name the port the links come to.
     sessionName_ = sessionName;
+    // ENet's own random seed, drawn for this host from the time and where
+    // it lives in memory: two hosts on one machine differ.
+    token_ = host_->randomSeed ? host_->randomSeed : 1;
     // The search socket(s): on the listening address, and when that is a
     // single address also on the broadcast address (broadcasts reach only
     // sockets bound to it or to every interface).
@@ -290,16 +311,58 @@ class EnetTransport : public NetTransport {
 
   void Discover(std::vector<NetSessionInfo>* out, uint32_t waitMs) override {
     if (!up_) return;
-    ENetSocket s = OpenDatagram(nullptr, true);
-    if (s == ENET_SOCKET_NULL) return;
+    AskSessions();
+    // The answers come over a real network, so the search lasts real time
+    // whatever the game clock does (a headless run's clock stands still),
+    // and every pass checks it: a flood of answers cannot keep it going.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    std::vector<NetSessionInfo> got;
+    while (askSocket_ != ENET_SOCKET_NULL && std::chrono::steady_clock::now() < deadline) {
+      got.clear();
+      if (TakeAnswersOnce(&got)) {
+        for (const NetSessionInfo& info : got) {
+          bool dup = false;
+          for (const auto& f : *out) dup |= SameSession(f, info);
+          if (!dup && out->size() < kMaxSessionsFound) out->push_back(info);
+        }
+        continue;
+      }
+      enet_uint32 cond = ENET_SOCKET_WAIT_RECEIVE;
+      enet_socket_wait(askSocket_, &cond, 20);
+    }
+  }
+
+  void AskSessions() override {
+    if (!up_) return;
+    if (askSocket_ == ENET_SOCKET_NULL) askSocket_ = OpenDatagram(nullptr, true);
+    if (askSocket_ == ENET_SOCKET_NULL) return;
     uint8_t query[kQuerySize] = {};
     std::memcpy(query, kQuery, sizeof kQuery);
     ENetBuffer buf;
     buf.data = query;
     buf.dataLength = sizeof query;
+    const uint16_t searchPort = static_cast<uint16_t>(port_ + 1);
+    auto ask = [&](const ENetAddress& to) { enet_socket_send(askSocket_, &to, &buf, 1); };
     ENetAddress to;
-    if (!broadcast_.empty() && Resolve(broadcast_, static_cast<uint16_t>(port_ + 1), &to))
-      enet_socket_send(s, &to, &buf, 1);
+    if (!broadcast_.empty() && Resolve(broadcast_, searchPort, &to)) ask(to);
+    // The limited broadcast leaves by one interface only (none at all where
+    // no default route exists): each local network is asked as well.
+    if (broadcast_ == "255.255.255.255") {
+      ifaddrs* list = nullptr;
+      if (getifaddrs(&list) == 0) {
+        for (ifaddrs* i = list; i; i = i->ifa_next) {
+          if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !i->ifa_broadaddr) continue;
+          if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_BROADCAST) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+          to.host = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr;
+          to.port = searchPort;
+          ask(to);
+        }
+        freeifaddrs(list);
+      }
+    }
+    // Another copy of the game on this machine: a broadcast does not always
+    // come back to the machine that sent it.
+    if (Resolve("127.0.0.1", searchPort, &to)) ask(to);
     const std::string typed = ConfigString("NETHOST", "");
     std::string host;
     uint16_t hostPort = 0;
@@ -307,37 +370,15 @@ class EnetTransport : public NetTransport {
       DebugPrintf("network: the host address \"%s\" is not usable\n", typed.c_str());
     } else if (!host.empty() &&
                Resolve(host, static_cast<uint16_t>((hostPort ? hostPort : port_) + 1), &to)) {
-      enet_socket_send(s, &to, &buf, 1);
+      ask(to);
     }
-    // The answers come over a real network, so the search lasts real time
-    // whatever the game clock does (a headless run's clock stands still),
-    // and every pass checks it: a flood of answers cannot keep it going.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-      uint8_t in[128];
-      ENetAddress from;
-      ENetBuffer rb;
-      rb.data = in;
-      rb.dataLength = sizeof in;
-      int n = enet_socket_receive(s, &from, &rb, 1);
-      if (n >= 7 && std::memcmp(in, kReply, 4) == 0) {
-        NetSessionInfo info;
-        info.port = static_cast<uint16_t>(in[4] | (in[5] << 8));
-        size_t len = static_cast<size_t>(n) - 6;
-        if (len > kNetNameSize - 1) len = kNetNameSize - 1;
-        info.name.assign(reinterpret_cast<char*>(in + 6), strnlen(reinterpret_cast<char*>(in + 6), len));
-        char ip[64];
-        if (enet_address_get_host_ip(&from, ip, sizeof ip) == 0) info.address = ip;
-        bool dup = false;
-        for (const auto& f : *out) dup |= f.address == info.address && f.port == info.port;
-        if (!dup && !info.address.empty() && out->size() < kMaxSessionsFound) out->push_back(info);
-        continue;
-      }
-      if (n > 0) continue;  // something else on the socket: read on
-      enet_uint32 cond = ENET_SOCKET_WAIT_RECEIVE;
-      enet_socket_wait(s, &cond, 20);
+  }
+
+  void TakeAnswers(std::vector<NetSessionInfo>* out) override {
+    // A bounded number of datagrams a call: a flood of answers cannot keep
+    // the caller here.
+    for (int i = 0; i < 64 && TakeAnswersOnce(out); ++i) {
     }
-    enet_socket_destroy(s);
   }
 
   int Connect(const NetSessionInfo& session) override {
@@ -349,6 +390,7 @@ class EnetTransport : public NetTransport {
     // attempt's peer and kill it. Each attempt starts on a socket of its
     // own, where nothing of an earlier one can come.
     if (host_ && peers_.empty() && sessionName_.empty()) DropHost();
+    if (peers_.empty() && sessionName_.empty()) CloseAskSocket();  // the search is over
     if (!host_) {
       ENetAddress local;
       ENetAddress* bindTo = nullptr;
@@ -356,7 +398,7 @@ class EnetTransport : public NetTransport {
       // Room for a link to every other machine of the session.
       host_ = enet_host_create(bindTo, kEnetPeers, 2, 0, 0);
       if (!host_) return -1;
-      ConfigureHost(host_);
+      ConfigureHost();
     }
     ENetAddress addr;
     if (!Resolve(session.address, session.port, &addr)) return -1;
@@ -486,18 +528,142 @@ class EnetTransport : public NetTransport {
     }
     queue_.Clear();
     sessionName_.clear();
+    CloseAskSocket();
+  }
+
+  // Sees every datagram before ENet does: a connection request (a datagram
+  // addressed to no peer) from an address that already has its share of
+  // handshakes under way is dropped before it takes a peer slot; one that
+  // finds every slot taken has the oldest handshake of the address with the
+  // most under way give way to it, so that a flood of requests that never
+  // finish cannot keep out a machine that finishes its own at once.
+  static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
+    if (host->receivedDataLength < 2) return 0;
+    uint16_t raw;
+    std::memcpy(&raw, host->receivedData, sizeof raw);
+    const uint16_t flags = ENET_NET_TO_HOST_16(raw);
+    const uint16_t peerId =
+        static_cast<uint16_t>(flags & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
+    if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) return 0;
+    int halfOpen = 0;
+    size_t sameAddress = 0;
+    bool freeSlot = false;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+      const ENetPeer& p = host->peers[i];
+      if (p.state == ENET_PEER_STATE_DISCONNECTED) {
+        freeSlot = true;
+        continue;
+      }
+      if (p.address.host != host->receivedAddress.host) continue;
+      if (HalfOpen(p)) ++halfOpen;
+      if (p.state != ENET_PEER_STATE_CONNECTING) ++sameAddress;
+    }
+    if (halfOpen >= kHandshakesPerAddress) return 1;
+    // ENet takes it (a free slot), or refuses it itself (its address's
+    // share of peer slots).
+    if (freeSlot || sameAddress >= host->duplicatePeers) return 0;
+    enet_uint32 connectId = 0;
+    if (!ConnectRequestId(host, flags, &connectId)) return 0;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+      const ENetPeer& p = host->peers[i];
+      // A request sent again of a handshake already under way: ENet drops it.
+      if (p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == host->receivedAddress.host &&
+          p.address.port == host->receivedAddress.port && p.connectID == connectId)
+        return 0;
+    }
+    EnetTransport* owner = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(g_ownersMutex);
+      auto it = g_owners.find(host);
+      if (it != g_owners.end()) owner = it->second;
+    }
+    if (owner) owner->GiveWayToNewHandshake();
+    return 0;
   }
 
  private:
+  void ConfigureHost() {
+    host_->maximumPacketSize = kMaxPacketBytes;
+    host_->maximumWaitingData = kMaxWaitingBytes;
+    host_->duplicatePeers = kPeersPerAddress;
+    host_->intercept = Intercept;
+    std::lock_guard<std::mutex> lock(g_ownersMutex);
+    g_owners[host_] = this;
+  }
+
   void DropHost() {
     if (hasPending_ && pending_.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(pending_.packet);
     hasPending_ = false;
     handshakes_.clear();
     if (host_) {
+      {
+        std::lock_guard<std::mutex> lock(g_ownersMutex);
+        g_owners.erase(host_);
+      }
       enet_host_flush(host_);
       enet_host_destroy(host_);
       host_ = nullptr;
     }
+  }
+
+  void CloseAskSocket() {
+    if (askSocket_ != ENET_SOCKET_NULL) enet_socket_destroy(askSocket_);
+    askSocket_ = ENET_SOCKET_NULL;
+  }
+
+  // One datagram from the asking socket, without waiting: false when none
+  // was there. An answer is appended to out.
+  bool TakeAnswersOnce(std::vector<NetSessionInfo>* out) {
+    if (askSocket_ == ENET_SOCKET_NULL) return false;
+    uint8_t in[128];
+    ENetAddress from;
+    ENetBuffer rb;
+    rb.data = in;
+    rb.dataLength = sizeof in;
+    const int n = enet_socket_receive(askSocket_, &from, &rb, 1);
+    if (n <= 0) return n < 0;  // an error (a datagram too long for an answer) is read past
+    if (n < 7 || std::memcmp(in, kReply, 4) != 0) return true;
+    NetSessionInfo info;
+    info.port = static_cast<uint16_t>(in[4] | (in[5] << 8));
+    const size_t field = std::min<size_t>(static_cast<size_t>(n) - 6, kNetNameSize - 1);
+    const size_t len = strnlen(reinterpret_cast<char*>(in + 6), field);
+    info.name.assign(reinterpret_cast<char*>(in + 6), len);
+    const size_t tokenAt = 6 + len + 1;
+    if (static_cast<size_t>(n) >= tokenAt + kTokenSize)
+      info.token = static_cast<uint32_t>(in[tokenAt] | (in[tokenAt + 1] << 8) | (in[tokenAt + 2] << 16) |
+                                         (static_cast<uint32_t>(in[tokenAt + 3]) << 24));
+    char ip[64];
+    if (enet_address_get_host_ip(&from, ip, sizeof ip) == 0) info.address = ip;
+    if (!info.address.empty() && out->size() < kMaxSessionsFound) out->push_back(info);
+    return true;
+  }
+
+  // Every peer slot is taken and a new request has come: the oldest
+  // handshake of the address with the most under way (a flood's before a
+  // single machine's) gives its slot back.
+  void GiveWayToNewHandshake() {
+    NoteHandshakes(clock_->NowMs());
+    std::map<enet_uint32, int> perAddress;
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      const ENetPeer& p = host_->peers[i];
+      if (p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && !p.data) ++perAddress[p.address.host];
+    }
+    ENetPeer* victim = nullptr;
+    size_t victimIndex = 0;
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer* p = &host_->peers[i];
+      if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p->data) continue;
+      if (victim) {
+        const int mine = perAddress[p->address.host], theirs = perAddress[victim->address.host];
+        if (mine < theirs) continue;
+        if (mine == theirs && handshakes_[i].since - handshakes_[victimIndex].since < 0x80000000u) continue;
+      }
+      victim = p;
+      victimIndex = i;
+    }
+    if (!victim) return;
+    enet_peer_reset(victim);
+    handshakes_[victimIndex].seen = false;
   }
 
   int Register(ENetPeer* peer) {
@@ -513,21 +679,30 @@ class EnetTransport : public NetTransport {
     return static_cast<int>(reinterpret_cast<intptr_t>(peer->data) - 1);
   }
 
+  // When each handshake under way was first seen.
+  void NoteHandshakes(uint32_t now) {
+    if (handshakes_.size() != host_->peerCount) handshakes_.assign(host_->peerCount, Handshake{});
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      const ENetPeer& p = host_->peers[i];
+      Handshake& h = handshakes_[i];
+      if (p.state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+        h.seen = false;
+      } else if (!h.seen || h.connectId != p.connectID) {
+        h = Handshake{true, p.connectID, now};
+      }
+    }
+  }
+
   // A connection request whose handshake is not finished in time (its
   // sender never acknowledged our answer, as one that forges its address
   // cannot) gives its peer slot back at once, without a word.
   void DropStaleHandshakes() {
     const uint32_t now = clock_->NowMs();
-    if (handshakes_.size() != host_->peerCount) handshakes_.assign(host_->peerCount, Handshake{});
+    NoteHandshakes(now);
     for (size_t i = 0; i < host_->peerCount; ++i) {
-      ENetPeer* p = &host_->peers[i];
       Handshake& h = handshakes_[i];
-      if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
-        h.seen = false;
-      } else if (!h.seen || h.connectId != p->connectID) {
-        h = Handshake{true, p->connectID, now};
-      } else if (now - h.since >= handshakeMs_) {
-        enet_peer_reset(p);
+      if (h.seen && now - h.since >= handshakeMs_) {
+        enet_peer_reset(&host_->peers[i]);
         h.seen = false;
       }
     }
@@ -535,7 +710,7 @@ class EnetTransport : public NetTransport {
 
   void AnswerSearches() {
     const uint32_t now = clock_->NowMs();
-    const size_t answerSize = 6 + strnlen(sessionName_.c_str(), kNetNameSize - 1) + 1;
+    const size_t nameEnd = 6 + strnlen(sessionName_.c_str(), kNetNameSize - 1) + 1;
     for (ENetSocket s : searchSockets_) {
       if (s == ENET_SOCKET_NULL) continue;
       for (int i = 0; i < 64; ++i) {
@@ -547,8 +722,8 @@ class EnetTransport : public NetTransport {
         int n = enet_socket_receive(s, &from, &rb, 1);
         if (n == 0) break;
         if (n < 0) continue;  // too long for a question, or an error: read on
-        if (static_cast<size_t>(n) < answerSize || std::memcmp(in, kQuery, sizeof kQuery) != 0) continue;
-        queue_.Add(from, now);
+        if (static_cast<size_t>(n) < nameEnd || std::memcmp(in, kQuery, sizeof kQuery) != 0) continue;
+        queue_.Add(from, now, static_cast<size_t>(n) >= nameEnd + kTokenSize);
       }
     }
     // Answer from the plain address: a socket bound to a broadcast address
@@ -558,7 +733,8 @@ class EnetTransport : public NetTransport {
     uint8_t out[kAnswerMax] = {};
     bool made = false;
     ENetAddress to;
-    while (queue_.Next(now, &to)) {
+    bool withToken = false;
+    while (queue_.Next(now, &to, &withToken)) {
       // The answer is made for the first question only: the game port's
       // address is a system call, and almost every pass has nobody to answer.
       if (!made) {
@@ -569,10 +745,11 @@ class EnetTransport : public NetTransport {
         out[4] = static_cast<uint8_t>(gamePort);
         out[5] = static_cast<uint8_t>(gamePort >> 8);
         NetPutName(out + 6, kNetNameSize, sessionName_.c_str());
+        for (size_t b = 0; b < kTokenSize; ++b) out[nameEnd + b] = static_cast<uint8_t>(token_ >> (8 * b));
       }
       ENetBuffer wb;
       wb.data = out;
-      wb.dataLength = answerSize;
+      wb.dataLength = withToken ? nameEnd + kTokenSize : nameEnd;
       enet_socket_send(via, &to, &wb, 1);
     }
   }
@@ -591,6 +768,8 @@ class EnetTransport : public NetTransport {
   bool up_ = false;
   uint16_t port_ = kDefaultPort;
   std::string bind_, broadcast_, sessionName_;
+  uint32_t token_ = 0;  // this session's, in the answers to searches
+  ENetSocket askSocket_ = ENET_SOCKET_NULL;  // this machine's own search
   ENetHost* host_ = nullptr;
   ENetEvent pending_{};
   bool hasPending_ = false;

@@ -18,7 +18,10 @@ class HubTransport : public NetTransport {
     return true;
   }
 
-  void Discover(std::vector<NetSessionInfo>* out, uint32_t) override {
+  void Discover(std::vector<NetSessionInfo>* out, uint32_t) override { TakeAnswers(out); }
+
+  // Every host on the hub answers at once.
+  void TakeAnswers(std::vector<NetSessionInfo>* out) override {
     for (size_t i = 0; i < hub_->endpoints_.size(); ++i) {
       const NetHub::Endpoint& e = hub_->endpoints_[i];
       if (static_cast<int>(i) == ep_ || e.cut || !e.owner || e.listening.empty()) continue;
@@ -26,6 +29,7 @@ class HubTransport : public NetTransport {
       s.name = e.listening;
       s.address = "hub";
       s.port = static_cast<uint16_t>(i);
+      s.token = static_cast<uint32_t>(i) + 1;
       out->push_back(s);
     }
   }

@@ -34,6 +34,11 @@ constexpr size_t kMaxQueuedPackets = 256;
 // Machine numbers fit a 32-bit set; links beyond these are refused.
 constexpr int kMaxMachines = 16;
 constexpr size_t kMaxLinks = 32;
+// The session list asks again every second; a host that has not answered
+// for four (its answers are rationed, a datagram may be lost) has gone.
+constexpr uint32_t kAskAgainMs = 1000;
+constexpr uint32_t kForgetFoundMs = 4000;
+constexpr size_t kMaxFoundSessions = 32;
 
 bool ValidSlot(int s) { return s >= 0 && s < kNetPlayerSlots; }
 bool ToAll(int to) { return to == kNetToAll || to == kNetToAllButSelf; }
@@ -142,14 +147,67 @@ int NetSession::CreateSession(const char* name) {
 
 int NetSession::EnumSessions(int, int) {
   found_.clear();
+  foundHeard_.clear();
   if (mode_ != Mode::kNetwork || !transport_) return 0;
-  transport_->Discover(&found_, 500);
+  std::vector<NetSessionInfo> answers;
+  transport_->Discover(&answers, 500);
+  lastAsked_ = Now();
+  asked_ = true;
+  TakeFound(answers, lastAsked_);
   return static_cast<int>(found_.size());
+}
+
+// Answers of a search into the list: a session already there (by whatever
+// way it answered before) is one row, a new one comes last.
+bool NetSession::TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t now) {
+  bool changed = false;
+  for (const NetSessionInfo& a : answers) {
+    size_t i = 0;
+    while (i < found_.size() && !SameSession(found_[i], a)) ++i;
+    if (i < found_.size()) {
+      foundHeard_[i] = now;
+      if (found_[i].name != a.name) {
+        found_[i].name = a.name;
+        changed = true;
+      }
+      continue;
+    }
+    if (found_.size() >= kMaxFoundSessions) continue;
+    found_.push_back(a);
+    foundHeard_.push_back(now);
+    changed = true;
+  }
+  return changed;
+}
+
+bool NetSession::RefreshSessions() {
+  if (mode_ != Mode::kNetwork || !transport_ || role_ != Role::kNone) return false;
+  const uint32_t now = Now();
+  if (!asked_ || now - lastAsked_ >= kAskAgainMs) {
+    transport_->AskSessions();
+    lastAsked_ = now;
+    asked_ = true;
+  }
+  std::vector<NetSessionInfo> answers;
+  transport_->TakeAnswers(&answers);
+  bool changed = TakeFound(answers, now);
+  for (size_t i = found_.size(); i-- > 0;) {
+    if (now - foundHeard_[i] <= kForgetFoundMs) continue;
+    found_.erase(found_.begin() + static_cast<long>(i));
+    foundHeard_.erase(foundHeard_.begin() + static_cast<long>(i));
+    changed = true;
+  }
+  return changed;
 }
 
 const char* NetSession::GetSessionName(int i) const {
   if (i < 0 || i >= static_cast<int>(found_.size())) return nullptr;
   return found_[i].name.c_str();
+}
+
+const NetSessionInfo* NetSession::FoundSession(int i) const {
+  if (i < 0 || i >= static_cast<int>(found_.size())) return nullptr;
+  return &found_[i];
 }
 
 int NetSession::JoinSession(int i) {
@@ -199,6 +257,8 @@ void NetSession::Close() {
   }
   transport_.reset();
   found_.clear();
+  foundHeard_.clear();
+  asked_ = false;
   ResetSession();
   mode_ = Mode::kNone;
 }
@@ -220,6 +280,7 @@ void NetSession::ResetSession() {
   hostConnected_ = false;
   welcomed_ = false;
   removed_ = false;
+  hostLost_ = false;
   gameRunning_ = false;
   acceptNew_ = true;
   appSeq_ = 0;
@@ -279,18 +340,50 @@ int NetSession::AddLocalPlayer(const char* name, int slot) {
 bool NetSession::RemoveMachine(int slot) {
   if (mode_ != Mode::kNetwork || role_ != Role::kHost || gameRunning_) return false;
   if (!ValidSlot(slot) || slots_[slot].state != kSlotRemote) return false;
-  const int id = slots_[slot].machine;
+  return TakeOut(slots_[slot].machine);
+}
+
+// The host takes a machine out of the lobby. Everybody hears it from the
+// host before the host's word that it lost that machine; the machine itself
+// hears why. One the host has lost already (while others may still hear
+// it) is taken out by the others on the host's word all the same.
+bool NetSession::TakeOut(int id) {
   auto it = peers_.find(id);
-  if (it == peers_.end() || it->second.lost) return false;
-  // Everybody hears it from the host before the host's word that it lost
-  // that machine; the machine itself hears why.
+  if (it == peers_.end()) return false;
   const std::vector<uint8_t> word = {kRemoved, static_cast<uint8_t>(id)};
   for (auto& [other, peer] : peers_)
-    if (!peer.lost) SendToPeer(other, word);
+    if (!peer.lost && (peer.announced || other == id)) SendToPeer(other, word);
   if (it->second.ready) CutAfterSending(it->second);
   if (transport_) transport_->Flush();
   LosePeer(id);
   return true;
+}
+
+// On the host, outside a game: a machine that holds no player slot has no
+// business in the session once its time to bring one is up, or at once
+// when no more players may join (the game has started).
+void NetSession::TakeOutPlayerless(uint32_t now) {
+  if (role_ != Role::kHost) return;
+  std::vector<int> out;
+  for (auto& [id, peer] : peers_) {
+    if (peer.lost) continue;
+    if (SlotsOf(id) > 0) {
+      peer.playerless = false;
+      continue;
+    }
+    if (!peer.playerless) {
+      peer.playerless = true;
+      peer.playerlessSince = now;
+    }
+    // A machine the others know may be one whose players left during a
+    // game; its fate is the game's business until the game ends.
+    if (gameRunning_ && peer.announced) continue;
+    if (!acceptNew_ || now - peer.playerlessSince >= playerLimitMs_) out.push_back(id);
+  }
+  for (int id : out) {
+    DebugPrintf("network: machine %d brought no player: taken out\n", id);
+    TakeOut(id);
+  }
 }
 
 // The link to a machine this one cuts off goes once the last word on it has
@@ -446,7 +539,7 @@ void NetSession::Route(int from, int to, const uint8_t* data, size_t size) {
   PutU32(p.data() + 3, ++appSeq_);
   std::memcpy(p.data() + kAppHeader, data, size);
   if (ToAll(to)) {
-    SendToPeers(p);
+    SendToPlayers(p);
   } else {
     SendToPeer(slots_[to].machine, p);
   }
@@ -574,9 +667,17 @@ void NetSession::SendToPeer(int id, const std::vector<uint8_t>& p) {
   }
 }
 
+// To every machine the others know of: one that joined and has brought no
+// player yet hears nothing of the session's members.
 void NetSession::SendToPeers(const std::vector<uint8_t>& p, int except) {
   for (auto& [id, peer] : peers_)
-    if (id != except) SendToPeer(id, p);
+    if (id != except && peer.announced) SendToPeer(id, p);
+}
+
+// The players' messages go to the machines that hold players.
+void NetSession::SendToPlayers(const std::vector<uint8_t>& p) {
+  for (auto& [id, peer] : peers_)
+    if (peer.announced && SlotsOf(id) > 0) SendToPeer(id, p);
 }
 
 std::vector<uint8_t> NetSession::PlayerPacket(int slot, bool entry) const {
@@ -644,8 +745,9 @@ void NetSession::Pump() {
       peer.goneSent = now;
       const std::vector<uint8_t> gone = GonePacket(id);
       for (auto& [other, o] : peers_)
-        if (other != id && o.ready) SendToPeer(other, gone);
+        if (other != id && o.ready && o.announced) SendToPeer(other, gone);
     }
+    TakeOutPlayerless(now);
     if (transport_) transport_->Flush();
   }
   pumping_ = false;
@@ -769,16 +871,30 @@ void NetSession::AdmitJoiner(int link, const std::vector<uint8_t>& p) {
   n.ready = true;
   n.address = where;
   n.since = Now();
+  n.announced = false;  // until it brings a player (Announce)
   links_[link].machine = id;
   SendPacket(link, {kWelcome, static_cast<uint8_t>(id), static_cast<uint8_t>(selfId_),
                     static_cast<uint8_t>(static_cast<int8_t>(hostSlot_))});
+  // Who hosts, by name, while its person types his own.
+  for (int s = 0; s < kNetPlayerSlots; ++s)
+    if (slots_[s].state == kSlotLocal) SendPacket(link, PlayerPacket(s, true));
+}
+
+// A machine that joined brings its first player: now it learns where the
+// other members take links and who plays, and they learn of it. All of this
+// goes out before the answer to its request, so it knows the members by
+// the time its player is made.
+void NetSession::Announce(int id) {
+  auto it = peers_.find(id);
+  if (it == peers_.end() || it->second.announced) return;
   for (auto& [other, peer] : peers_) {
-    if (other == id || peer.lost) continue;
-    SendPacket(link, MemberPacket(other, true));
+    if (other == id || peer.lost || !peer.announced) continue;
+    SendToPeer(id, MemberPacket(other, true));
     SendToPeer(other, MemberPacket(id, false));
   }
   for (int s = 0; s < kNetPlayerSlots; ++s)
-    if (slots_[s].state != kSlotFree) SendPacket(link, PlayerPacket(s, true));
+    if (slots_[s].state != kSlotFree) SendToPeer(id, PlayerPacket(s, true));
+  peers_[id].announced = true;
 }
 
 // A member's link said whose it is: taken when the host announced that
@@ -861,6 +977,7 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
         for (int s = 0; s < kNetPlayerSlots && slot < 0; ++s)
           if (slots_[s].state == kSlotFree) slot = s;
       }
+      if (slot >= 0) Announce(machine);
       SendToPeer(machine, {kAdded, p[1], static_cast<uint8_t>(static_cast<int8_t>(slot))});
       if (slot < 0) return;
       char name[kNetNameSize];
@@ -1136,9 +1253,13 @@ void NetSession::LosePeer(int id) {
   // Said again from Pump until the machine has left: a packet of it lost on
   // the way must not leave another machine waiting for this one's word.
   peers_[id].goneSent = Now();
-  const std::vector<uint8_t> gone = GonePacket(id);
-  for (auto& [other, o] : peers_)
-    if (other != id && !o.lost) SendToPeer(other, gone);
+  // One that was never announced is known here alone: nobody else has to
+  // agree that it is gone.
+  if (peers_[id].announced) {
+    const std::vector<uint8_t> gone = GonePacket(id);
+    for (auto& [other, o] : peers_)
+      if (other != id && !o.lost && o.announced) SendToPeer(other, gone);
+  }
   CheckDepartures();
 }
 
@@ -1168,7 +1289,8 @@ void NetSession::CheckDepartures() {
       if (!peer.lost) continue;
       bool agreed = true;
       for (const auto& [other, o] : peers_)
-        if (other != id && o.ready && !(peer.goneFrom & (1u << other))) agreed = false;
+        if (peer.announced && other != id && o.ready && o.announced && !(peer.goneFrom & (1u << other)))
+          agreed = false;
       if (agreed) {
         leaving = id;
         break;
@@ -1189,7 +1311,14 @@ void NetSession::Depart(int id, bool quiet) {
   }
   peers_.erase(id);
   for (auto& [other, peer] : peers_) peer.goneFrom &= ~(1u << id);
-  if (wasHostMachine) ChooseHost();
+  if (!wasHostMachine) return;
+  // A machine that joined and has no player yet knows the host alone: with
+  // the host gone it is in no session any more.
+  if (role_ == Role::kClient && peers_.empty() && SlotsOf(selfId_) == 0) {
+    hostLost_ = true;
+    return;
+  }
+  ChooseHost();
 }
 
 // The host's duties go to the machine with the lowest player slot still in

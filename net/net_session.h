@@ -106,11 +106,19 @@ class NetSession {
   bool IsNetwork() const { return mode_ == Mode::kNetwork; }
   // Hosts a named session on the selected network provider.
   int CreateSession(const char* name);
-  // Searches for sessions (on the local network and at the configured host
-  // address); returns how many were found. The arguments are unused.
+  // Searches for sessions (on the local network, on this machine and at the
+  // configured host address); returns how many were found. The arguments
+  // are unused. A session found by several ways is found once.
   int EnumSessions(int flags = 0, int timeout = 0);
+  // Keeps the found sessions up to date while they are shown, without
+  // waiting: asks again every second, takes the answers that came, and
+  // forgets a session that has not answered for a few seconds. True when
+  // the list changed (new sessions come last).
+  bool RefreshSessions();
   // Name of found session i, null past the last.
   const char* GetSessionName(int i) const;
+  // Found session i, null past the last.
+  const NetSessionInfo* FoundSession(int i) const;
   // Joins found session i; kNetOk or an error.
   int JoinSession(int i);
   // Whether the host takes further players.
@@ -126,11 +134,15 @@ class NetSession {
   int AddLocalPlayer(const char* name, int slot = -1);
   // The host takes the machine that plays `slot` out of the lobby (one that
   // never finishes joining would keep the game from starting): every machine
-  // cuts it, and it is told. Only on the host, only before a game runs.
+  // cuts it, and it is told. Only on the host, only before a game runs. One
+  // the host has lost already is still taken out by the others.
   bool RemoveMachine(int slot);
   // Whether the host took this machine out of the lobby (its players have
   // been reported as left).
   bool WasRemoved() const { return removed_; }
+  // Whether the host left while this machine, joined, had no player yet (it
+  // knows no other member then, so there is no session left for it).
+  bool HostLost() const { return hostLost_; }
   // Removes a player. An own one leaves the session (every machine is told).
   // A remote one is dropped from here: this machine cuts its link to that
   // player's machine (telling it so); the machine leaves the session once
@@ -210,6 +222,9 @@ class NetSession {
   // How long a link another machine opened may take to join the session
   // (or, from a member, to be confirmed) before it is dropped.
   void SetJoinWindowMs(uint32_t ms) { joinWindowMs_ = ms; }
+  // How long a machine that joined may go without a player before the host
+  // takes it out (once the game has started, it is taken out at once).
+  void SetPlayerLimitMs(uint32_t ms) { playerLimitMs_ = ms; }
   // Called while a blocking call (join, add player) waits for an answer;
   // by default it sleeps a few milliseconds.
   void SetWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
@@ -257,6 +272,12 @@ class NetSession {
     std::deque<uint32_t> delivered;  // the sequence numbers of its last messages delivered here
     uint32_t goneSent = 0;    // when this machine last told the others it lost it
     std::deque<std::vector<uint8_t>> outbox;  // packets for it until its link is up
+    // On the host: whether the others were told of it. A machine that joined
+    // is not, nor told of them, until it brings a player; one that never
+    // does learns nobody's address and is known to the host alone.
+    bool announced = true;
+    bool playerless = false;      // holds no player slot (host's view)
+    uint32_t playerlessSince = 0;
   };
   struct Link {
     int machine = -1;  // -1 until the first packet says whose it is
@@ -276,6 +297,9 @@ class NetSession {
   void NewLinkPacket(int link, const std::vector<uint8_t>& p);
   void PeerPacket(int machine, const std::vector<uint8_t>& p);
   void AdmitJoiner(int link, const std::vector<uint8_t>& p);
+  void Announce(int id);
+  bool TakeOut(int id);
+  void TakeOutPlayerless(uint32_t now);
   void ConfirmHello(int link);
   void Member(int id, bool dial, const NetSessionInfo& address);
   void LinkLost(int link);
@@ -293,6 +317,7 @@ class NetSession {
   void SendPacket(int link, const std::vector<uint8_t>& p);
   void SendToPeer(int id, const std::vector<uint8_t>& p);
   void SendToPeers(const std::vector<uint8_t>& p, int except = -1);
+  void SendToPlayers(const std::vector<uint8_t>& p);
   std::vector<uint8_t> PlayerPacket(int slot, bool entry) const;
   std::vector<uint8_t> MemberPacket(int id, bool dial) const;
   void Route(int from, int to, const uint8_t* data, size_t size);
@@ -318,6 +343,7 @@ class NetSession {
   bool hostConnected_ = false;
   bool welcomed_ = false;
   bool removed_ = false;
+  bool hostLost_ = false;
   bool gameRunning_ = false;
   int addReply_ = -2;
   uint8_t addRequest_ = 0;
@@ -325,7 +351,11 @@ class NetSession {
   Slot slots_[kNetSlots];
   std::map<int, Link> links_;
   std::map<int, Peer> peers_;
+  bool TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t now);
   std::vector<NetSessionInfo> found_;
+  std::vector<uint32_t> foundHeard_;  // when each found session last answered
+  uint32_t lastAsked_ = 0;
+  bool asked_ = false;
   std::deque<NetMessage> recv_;
   std::deque<std::pair<int, std::string>> chat_;
   EndedEvent ended_;
@@ -338,6 +368,9 @@ class NetSession {
   // A machine joins within a second on any network; one that has not after
   // a few is not going to, whatever it keeps sending.
   uint32_t joinWindowMs_ = 5000;
+  // A person types his name before his machine brings its player; as long as
+  // a player who joined has to send his record.
+  uint32_t playerLimitMs_ = 15000;
   std::function<void()> waitHook_;
   bool pumping_ = false;
   uint32_t lastPump_ = 0;

@@ -14,7 +14,18 @@ struct NetSessionInfo {
   std::string name;     // the session's name, as the host gave it
   std::string address;  // where to connect (host name or dotted address)
   uint16_t port = 0;
+  // Tells this session from any other, however it was reached (broadcast,
+  // this machine, a typed address): 0 when the answer did not say.
+  uint32_t token = 0;
 };
+
+// Whether two answers of a search name one session: the same token and game
+// port, or (without a token) the same address and port.
+inline bool SameSession(const NetSessionInfo& a, const NetSessionInfo& b) {
+  if (a.port != b.port) return false;
+  if (a.token != 0 && b.token != 0) return a.token == b.token;
+  return a.address == b.address;
+}
 
 struct NetTransportEvent {
   enum Kind { kConnected, kDisconnected, kReceived };
@@ -31,8 +42,14 @@ class NetTransport {
   // machine that already has links (a member that takes the host's place)
   // keeps them and its port, and answers searches from then on.
   virtual bool Listen(const std::string& sessionName) = 0;
-  // Searches for sessions for up to waitMs; appends what answered.
+  // Searches for sessions for up to waitMs; appends what answered (each
+  // session once).
   virtual void Discover(std::vector<NetSessionInfo>* out, uint32_t waitMs) = 0;
+  // The same search in steps, for a list kept up to date while it is shown:
+  // AskSessions sends the questions, TakeAnswers appends what answered since,
+  // without waiting (a session may come twice, by two ways).
+  virtual void AskSessions() {}
+  virtual void TakeAnswers(std::vector<NetSessionInfo>* out) {}
   // Starts a link to a host or to another member of the session; the link
   // id (>= 0), or -1. A kConnected or kDisconnected event for it follows.
   // From then on this machine takes links from others too.

@@ -41,7 +41,7 @@ bool CursorSet::LoadFromFile(int slot, const char* path) {
   if (!HaveVideo()) return false;
   SDL_Surface* s = SDL_LoadBMP(ResolvePath(path).c_str());
   if (!s) {
-    DebugPrintf("cursor %s not loaded: %s\n", path, SDL_GetError());
+    DebugPrintf("cursor %s not loaded: %s\n", ShownPath(path).c_str(), SDL_GetError());
     return false;
   }
   SDL_Cursor* c = SDL_CreateColorCursor(s, 0, 0);

@@ -61,16 +61,16 @@ RMTexture* LoadTexture(const std::string& folder, const std::string& name, int s
   std::vector<uint8_t> bytes;
   BmpImage bmp;
   if (!ReadPictureFile(path, &bytes, 16u << 20)) {
-    *error = "texture " + path + " cannot be read";
+    *error = "texture " + ShownPath(path) + " cannot be read";
     return nullptr;
   }
   if (!DecodeBmp(bytes.data(), bytes.size(), &bmp) || !bmp.palettised) {
-    *error = "texture " + path + " is not an 8-bit picture";
+    *error = "texture " + ShownPath(path) + " is not an 8-bit picture";
     return nullptr;
   }
   if (!IsPowerOfTwo(bmp.width) || !IsPowerOfTwo(bmp.height) || bmp.width > 1024 ||
       bmp.height > 1024) {
-    *error = "texture " + path + " is " + std::to_string(bmp.width) + "x" +
+    *error = "texture " + ShownPath(path) + " is " + std::to_string(bmp.width) + "x" +
              std::to_string(bmp.height) + "; mesh textures are powers of two up to 1024";
     return nullptr;
   }
@@ -170,7 +170,7 @@ void RMReleaseViewport(RMViewportRecord* record) {
 RMFrame* RMLoadFrameFromFile(const char* path, const char* textureFolder, RMFrame* parent,
                              int perspective, int renderQuality, int textureShades,
                              float specularPower) {
-  const std::string name = path ? path : "(no file)";
+  const std::string name = path ? ShownPath(path) : "(no file)";
   auto fail = [&](const std::string& why) -> RMFrame* {
     SetError(name + ": " + why);
     DebugPrintf("RMLoadFrameFromFile failed.");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/pkc.h"
 #include "base/string.h"
 #include "screen/game_screen_services.h"
@@ -21,7 +22,7 @@ int32_t LoadEventSound(const std::string& path, int copies) {
   if (!g_soundManager) return -1;
   const int32_t slot = g_soundManager->AllocSlot();
   if (slot >= 0 && !g_soundManager->LoadWaveFile(slot, path.c_str(), 0, copies, 0))
-    DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+    DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
   return slot;
 }
 

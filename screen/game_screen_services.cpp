@@ -87,7 +87,7 @@ std::string ShellTakeScreenshot() {
   uint16_t status = SaveScreenshot(path.c_str());
   FlipScreen();
   if (status != 0) {
-    DebugPrintf("Cannot write the screenshot %s (%u).\n", path.c_str(), status);
+    DebugPrintf("Cannot write the screenshot %s (%u).\n", ShownPath(path).c_str(), status);
     return "";
   }
   return path;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/stopwatch.h"
 #include "graphics/bitmap_font.h"
@@ -37,7 +38,7 @@ int LoadMenuSound(const char* relative) {
   if (slot < 0) return -1;
   std::string path = ShellProgramPath(relative);
   if (!g_soundManager->LoadWaveFile(slot, path.c_str(), 0, 1, 0)) {
-    DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+    DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
   }
   return slot;
 }

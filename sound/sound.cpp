@@ -6,6 +6,7 @@
 
 #include "base/atomic_file.h"
 #include "base/debug.h"
+#include "base/paths.h"
 
 SoundManager* g_soundManager = nullptr;
 
@@ -137,9 +138,9 @@ bool SoundManager::LoadWaveFile(int slot, const char* path, int streaming, int c
   if (path) {
     auto file = std::make_unique<MappedFileMemBlock>(path);
     if (!file->IsValid())
-      DebugPrintf("Sound %s cannot be read (%s).\n", path, FileErrorText(file->GetErrno()).c_str());
+      DebugPrintf("Sound %s cannot be read (%s).\n", ShownPath(path).c_str(), FileErrorText(file->GetErrno()).c_str());
     else if (file->GetSize() == 0)
-      DebugPrintf("Sound %s is empty.\n", path);
+      DebugPrintf("Sound %s is empty.\n", ShownPath(path).c_str());
     block = std::move(file);
   }
   return Load(slot, std::move(block), kSoundFile, streaming, copies, focusFlag, path);
@@ -195,7 +196,7 @@ bool SoundManager::Load(int slot, std::unique_ptr<MemBlock> block, SoundKind kin
   bool ok = ParseWave(src.GetData(), src.GetSize(), wave_[slot].get());
   src.Unlock();
   if (!ok) {
-    DebugPrintf("Sound %s is not a usable WAVE file (slot %d).\n", name ? name : "in memory", slot);
+    DebugPrintf("Sound %s is not a usable WAVE file (slot %d).\n", name ? ShownPath(name).c_str() : "in memory", slot);
     Unload(slot);
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "base/debug.h"
+#include "base/paths.h"
 #include "sound/sound.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool ClipPlayback::OpenMemory(const uint8_t* data, size_t size, std::string* err
 bool ClipPlayback::AfterOpen(bool ok, const std::string& what, std::string* error) {
   name_ = what;
   if (!ok) {
-    DebugPrintf("Cut-scene %s cannot be played: %s\n", what.c_str(),
+    DebugPrintf("Cut-scene %s cannot be played: %s\n", ShownPath(what).c_str(),
                 decoder_.LastError().c_str());
     if (error) *error = decoder_.LastError();
     return false;
@@ -57,7 +58,7 @@ void ClipPlayback::LoadSound() {
   soundSlot_ = g_soundManager->AllocSlot();
   if (soundSlot_ < 0) return;
   if (!g_soundManager->LoadWaveMemory(soundSlot_, sound.wave.data(), sound.wave.size(), 1, 1, 0)) {
-    DebugPrintf("Cut-scene %s: its sound cannot be loaded\n", name_.c_str());
+    DebugPrintf("Cut-scene %s: its sound cannot be loaded\n", ShownPath(name_).c_str());
     g_soundManager->FreeSlot(soundSlot_);
     soundSlot_ = -1;
   }
@@ -155,7 +156,7 @@ int ClipPlayback::Update(const DrawFn& draw) {
         pendingMs_ = ms;
       } else if (r == AviDecoder::kError) {
         // A clip that cannot be decoded ends where it stands.
-        DebugPrintf("Cut-scene %s stops at picture %d: %s\n", name_.c_str(),
+        DebugPrintf("Cut-scene %s stops at picture %d: %s\n", ShownPath(name_).c_str(),
                     decoder_.FramesDecoded(), decoder_.LastError().c_str());
         Pause();
         finished_ = true;

@@ -34,7 +34,7 @@ VideoScreen::VideoScreen(const char* path, int x, int y, int width, int height,
   ResetInput();
   if (!path || !FileExists(path)) {
     // The first Run ends the screen; display and sound stay as they are.
-    DebugPrintf("Cut-scene %s is missing\n", path ? path : "(none)");
+    DebugPrintf("Cut-scene %s is missing\n", ShownPath(path).c_str());
     return;
   }
   opened_ = 1;

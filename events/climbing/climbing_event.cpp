@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "base/paths.h"
 #include "screen/config.h"
 #include "screen/event_assets.h"
 #include "screen/event_records.h"
@@ -62,7 +63,7 @@ void CheckFrameSize(Sprite* s, const char* name, int w, int h) {
   if (!info) return;
   const int fh = info->height < 0 ? -info->height : info->height;
   if (info->width != w || fh != h)
-    DebugPrintf("The picture %s is %dx%d, not %dx%d: it will not match the race.\n", name,
+    DebugPrintf("The picture %s is %dx%d, not %dx%d: it will not match the race.\n", ShownPath(name).c_str(),
                 static_cast<int>(info->width), fh, w, h);
 }
 
@@ -170,7 +171,7 @@ void ClimbingEvent::LoadSounds() {
     if (slot < 0) continue;
     const std::string path = PathOf(ca::kScreenSoundFiles[s].root, ca::kScreenSoundFiles[s].path);
     if (!g_soundManager->LoadWaveFile(slot, path.c_str(), 0, 1, 0))
-      DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+      DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
   }
 }
 
@@ -190,7 +191,7 @@ void ClimbingEvent::LoadClimberSounds(int player) {
     const int slot = g_soundManager->AllocSlot();
     climberSlots_[player & 3][k] = slot;
     if (slot >= 0 && !g_soundManager->LoadWaveFile(slot, path.c_str(), 0, 1, 0))
-      DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+      DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
   }
 }
 
@@ -203,7 +204,7 @@ void ClimbingEvent::LoadPictures() {
   };
   statusPicture_ = new (std::nothrow) DDSurface(ShellDataPath(ca::kStatusPicture).c_str());
   if (!statusPicture_ || !statusPicture_->HasSurface() || !statusPicture_->GetPalette())
-    DebugPrintf("Cannot load the picture %s.\n", ca::kStatusPicture);
+    DebugPrintf("Cannot load the picture %s.\n", ShownPath(ca::kStatusPicture).c_str());
   sp.buildingA = data(ca::kBuildingA, 0x22);
   sp.buildingB = data(ca::kBuildingB, 0x28);
   icons_ = data(ca::kIconSprite, 0x22);

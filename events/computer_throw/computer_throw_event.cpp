@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/random.h"
 #include "base/stopwatch.h"
@@ -107,7 +108,7 @@ ComputerThrowEvent::ComputerThrowEvent() : EventScreen(kFrame) {
   if (palettePicture_ && palettePicture_->GetPalette()) {
     palette_ = CreateDisplayPalette(kDisplayPaletteCaps, palettePicture_->GetPalette()->Entries());
   } else {
-    DebugPrintf("Cannot load the palette %s.\n", ta::kPalettePicture);
+    DebugPrintf("Cannot load the palette %s.\n", ShownPath(ta::kPalettePicture).c_str());
   }
   statusPicture_ = LoadPictureOrNull(ShellDataPath(ta::kStatusPicture).c_str());
   if (statusPicture_ && statusPicture_->HasSurface() && statusPicture_->GetPalette() && palette_) {
@@ -212,7 +213,7 @@ void ComputerThrowEvent::LoadSound(int sound, int throwChar, bool load) {
   if (slot < 0) return;
   if (!g_soundManager->LoadWaveFile(slot, path.c_str(), 0, 1, 0)) {
     // The event goes on without it: the phases still wait its frames.
-    DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+    DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
   }
 }
 

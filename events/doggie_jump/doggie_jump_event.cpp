@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/random.h"
 #include "base/stopwatch.h"
@@ -110,7 +111,7 @@ DoggieJumpEvent::DoggieJumpEvent() : EventScreen(kFrame) {
   // 3. The palette, and the status band kept to the course's colours.
   palette_ = LoadPaletteFile(ShellDataPath(da::kPalettePicture).c_str());
   if (!palette_) {
-    DebugPrintf("Cannot load the palette %s.\n", da::kPalettePicture);
+    DebugPrintf("Cannot load the palette %s.\n", ShownPath(da::kPalettePicture).c_str());
     palette_ = CreateDisplayPalette(kDisplayPaletteCaps, nullptr);  // the jumpers fill it
   }
   statusPicture_ = new (std::nothrow) DDSurface(ShellDataPath(da::kStatusPicture).c_str());
@@ -129,7 +130,7 @@ DoggieJumpEvent::DoggieJumpEvent() : EventScreen(kFrame) {
     statusPicture_->SetPalette(palette_);
     statusPicture_->BackupPixels();
   } else if (statusPicture_ && !statusPicture_->HasSurface()) {
-    DebugPrintf("Cannot load the picture %s.\n", da::kStatusPicture);
+    DebugPrintf("Cannot load the picture %s.\n", ShownPath(da::kStatusPicture).c_str());
   }
 
   // 4.
@@ -154,7 +155,7 @@ DoggieJumpEvent::DoggieJumpEvent() : EventScreen(kFrame) {
     g_doggieAnnounceSound = g_soundManager->AllocSlot();
     const std::string path = ShellDataPath(da::kAnnounceSound);
     if (g_doggieAnnounceSound >= 0 && !g_soundManager->LoadWaveFile(g_doggieAnnounceSound, path.c_str(), 0, 1, 0))
-      DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+      DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
   }
   SetLoadingProgress(20, 0);
 
@@ -262,7 +263,7 @@ void DoggieJumpEvent::LoadSound(int sound, int row, bool load) {
   if (!load || !g_soundManager || slot < 0) return;
   // The event goes on without it: its frames are waited for all the same.
   if (!g_soundManager->LoadWaveFile(slot, path.c_str(), 0, 1, 0))
-    DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+    DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
 }
 
 int DoggieJumpEvent::LoadedSoundCount() const {

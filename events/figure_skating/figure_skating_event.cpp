@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/random.h"
 #include "base/stopwatch.h"
@@ -156,7 +157,7 @@ void FigureSkatingEvent::LoadSounds() {
     if (sounds_[i] < 0) continue;
     const std::string path = EventFilePath(*files[i]);
     if (!g_soundManager->LoadWaveFile(sounds_[i], path.c_str(), 0, 1, 0))
-      DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+      DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
   }
 }
 
@@ -165,7 +166,7 @@ void FigureSkatingEvent::LoadPictures() {
   if (statusPicture_ && statusPicture_->HasSurface() && statusPicture_->GetPalette()) {
     palette_ = CreateDisplayPalette(kDisplayPaletteCaps, statusPicture_->GetPalette()->Entries());
   } else {
-    DebugPrintf("Cannot load the picture %s.\n", sa::kStatusPicture);
+    DebugPrintf("Cannot load the picture %s.\n", ShownPath(sa::kStatusPicture).c_str());
     // The event still plays on a plain grey ramp.
     PaletteEntry ramp[256];
     for (int i = 0; i < 256; ++i) ramp[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
@@ -178,7 +179,7 @@ void FigureSkatingEvent::LoadPictures() {
   }
   SetLoadingProgress(20, 0);
   rink_ = new (std::nothrow) TileMapPicture(ShellDataPath(sa::kRinkPicture).c_str());
-  if (rink_ && !rink_->IsLoaded()) DebugPrintf("Cannot load the rink %s (%u).\n", sa::kRinkPicture, rink_->GetError());
+  if (rink_ && !rink_->IsLoaded()) DebugPrintf("Cannot load the rink %s (%u).\n", ShownPath(sa::kRinkPicture).c_str(), rink_->GetError());
   if (rink_ && palette_) {
     RgbQuad quads[256];
     PaletteEntriesToRgbQuads(palette_->Entries(), quads, 256);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/random.h"
 #include "events/figure_skating/figure_skating_data.h"
@@ -104,7 +105,7 @@ Skater::Skater(FigureSkatingEvent* ev, int p) : SkatingActor(ev) {
       if (sounds_[i] < 0) continue;
       std::string path = ShellDataPath(("sounds\\" + tag + "_" + sa::kSoundKind[i] + ".wav").c_str());
       if (!g_soundManager->LoadWaveFile(sounds_[i], path.c_str(), 0, 1, 0))
-        DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+        DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
     }
     for (int k = 0; k < sa::kSpecialSounds; ++k) {
       specials_[k] = g_soundManager->AllocSlot();
@@ -112,7 +113,7 @@ Skater::Skater(FigureSkatingEvent* ev, int p) : SkatingActor(ev) {
       std::string path = ShellDataPath(
           (std::string("extra\\skate\\") + sa::kSpecialTag[character_] + "spec" + std::to_string(k + 1) + ".wav").c_str());
       if (!g_soundManager->LoadWaveFile(specials_[k], path.c_str(), 0, 1, 0))
-        DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+        DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
     }
   }
   SkaterData data;
@@ -120,7 +121,7 @@ Skater::Skater(FigureSkatingEvent* ev, int p) : SkatingActor(ev) {
   const std::string skd = ShellDataPath(sa::kSkdFile[character_]);
   const uint32_t err = LoadSkdFile(skd.c_str(), &data, &line);
   if (err != kSkdOk) {
-    DebugPrintf("Cannot use the skater data %s (%s, line %d): the built-in values are used.\n", skd.c_str(),
+    DebugPrintf("Cannot use the skater data %s (%s, line %d): the built-in values are used.\n", ShownPath(skd).c_str(),
                 SkdErrorText(err), line);
     data = BuiltInData(character_);
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/stopwatch.h"
 #include "base/string.h"
@@ -85,7 +86,7 @@ HippoRunEvent::HippoRunEvent() : EventScreen(kFrame) {
   if (palettePicture_ && palettePicture_->GetPalette()) {
     palette_ = CreateDisplayPalette(kDisplayPaletteCaps, palettePicture_->GetPalette()->Entries());
   } else {
-    DebugPrintf("Cannot load the palette %s.\n", ha::kPalettePicture);
+    DebugPrintf("Cannot load the palette %s.\n", ShownPath(ha::kPalettePicture).c_str());
   }
   status_ = new (std::nothrow) DDSurface(ShellDataPath(ha::kStatusPicture).c_str());
   if (status_ && status_->HasSurface() && status_->GetPalette() && palette_) {
@@ -97,7 +98,7 @@ HippoRunEvent::HippoRunEvent() : EventScreen(kFrame) {
   }
   course_ = new (std::nothrow) TileMapPicture(ShellDataPath(ha::kCoursePicture).c_str());
   if (course_ && !course_->IsLoaded()) {
-    DebugPrintf("Cannot load the course %s (error %u).\n", ha::kCoursePicture, course_->GetError());
+    DebugPrintf("Cannot load the course %s (error %u).\n", ShownPath(ha::kCoursePicture).c_str(), course_->GetError());
   } else if (course_ && palette_) {
     RgbQuad quads[256];
     PaletteEntriesToRgbQuads(palette_->Entries(), quads, 256);
@@ -302,7 +303,7 @@ void HippoRunEvent::LoadSound(int sound, const std::string& path, int copies) {
   if (slot < 0) return;  // every slot is taken: this one stays silent
   g_hippoSoundSlots[sound] = slot;
   if (!g_soundManager->LoadWaveFile(slot, path.c_str(), 0, copies, 0))
-    DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+    DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
 }
 
 int HippoRunEvent::LoadedSoundCount() const {

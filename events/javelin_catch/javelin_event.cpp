@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/string.h"
 #include "base/stopwatch.h"
@@ -117,7 +118,7 @@ void JavelinEvent::LoadPictures() {
   palette_ = LoadPaletteFile(ShellDataPath(kStatusPicture).c_str());
   statusPicture_ = new (std::nothrow) DDSurface(ShellDataPath(kStatusPicture).c_str());
   if (!statusPicture_ || !statusPicture_->HasSurface()) {
-    DebugPrintf("Cannot load the picture %s.\n", kStatusPicture);
+    DebugPrintf("Cannot load the picture %s.\n", ShownPath(kStatusPicture).c_str());
     DeleteAndClear(statusPicture_);
   }
   if (!palette_) {
@@ -128,7 +129,7 @@ void JavelinEvent::LoadPictures() {
   }
   if (statusPicture_ && palette_) statusPicture_->SetPalette(palette_);
   field_ = new (std::nothrow) TileMapPicture(ShellDataPath(kFieldPicture).c_str());
-  if (field_ && !field_->IsLoaded()) DebugPrintf("Cannot load the field %s (%u).\n", kFieldPicture, field_->GetError());
+  if (field_ && !field_->IsLoaded()) DebugPrintf("Cannot load the field %s (%u).\n", ShownPath(kFieldPicture).c_str(), field_->GetError());
   if (field_ && palette_) {
     RgbQuad quads[256];
     PaletteEntriesToRgbQuads(palette_->Entries(), quads, 256);
@@ -180,7 +181,7 @@ void JavelinEvent::MakeContestants() {
     int line = 0;
     const uint32_t err = LoadJcdFile(ShellDataPath(JcdFileName(c)).c_str(), &data, &line);
     if (err != kJcdOk) {
-      DebugPrintf("Cannot use the contestant data %s (line %d: %s); the built-in values stand in.\n", JcdFileName(c),
+      DebugPrintf("Cannot use the contestant data %s (line %d: %s); the built-in values stand in.\n", ShownPath(JcdFileName(c)).c_str(),
                   line, JcdErrorText(err));
       data = DefaultJcd(c);
     }

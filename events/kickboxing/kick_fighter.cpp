@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/random.h"
 #include "events/kickboxing/kickboxing_data.h"
@@ -51,7 +52,7 @@ KickboxingFighter::KickboxingFighter(KickboxingScene* e, int p) : KickboxingActo
       sounds[k] = g_soundManager->AllocSlot();
       const std::string full = ShellProgramPath(path);
       if (sounds[k] >= 0 && !g_soundManager->LoadWaveFile(sounds[k], full.c_str(), 0, 1, 0))
-        DebugPrintf("Cannot load the sound %s.\n", full.c_str());
+        DebugPrintf("Cannot load the sound %s.\n", ShownPath(full).c_str());
     }
   }
   frame = AnimFrameNow();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/random.h"
 #include "base/stopwatch.h"
@@ -78,7 +79,7 @@ void KickboxingEvent::LoadSounds() {
     if (!g_soundManager) continue;
     sound[i] = g_soundManager->AllocSlot();
     if (sound[i] >= 0 && !g_soundManager->LoadWaveFile(sound[i], path.c_str(), 0, 1, 0))
-      DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+      DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
   }
 }
 
@@ -124,7 +125,7 @@ void KickboxingEvent::LoadVoices() {
     auto load = [](int32_t* slot, const std::string& path) {
       *slot = g_soundManager->AllocSlot();
       if (*slot >= 0 && !g_soundManager->LoadWaveFile(*slot, path.c_str(), 0, 1, 0))
-        DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+        DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
     };
     load(&f->fallVoice, fallPath);
     for (int n = 0; n < ka::kVoiceVariants; ++n) load(&f->knockOutVoice[n], knockOut[n]);
@@ -147,7 +148,7 @@ KickboxingEvent::KickboxingEvent() : EventScreen({.periodMs = kFramePeriodMs, .f
 
   // The palette, and the status band kept to the scenery's colours.
   palette_ = LoadPaletteFile(ShellDataPath(ka::kPalettePicture).c_str());
-  if (!palette_) DebugPrintf("Cannot load the palette %s.\n", ka::kPalettePicture);
+  if (!palette_) DebugPrintf("Cannot load the palette %s.\n", ShownPath(ka::kPalettePicture).c_str());
   statusPicture_ = new (std::nothrow) DDSurface(ShellProgramPath(ka::kStatusPicture).c_str());
   if (statusPicture_ && statusPicture_->HasSurface() && palette_) {
     uint8_t usable[256] = {};
@@ -155,7 +156,7 @@ KickboxingEvent::KickboxingEvent() : EventScreen({.periodMs = kFramePeriodMs, .f
     usable[255] = 1;
     statusPicture_->RemapWithTable(palette_, 0, usable);
   } else if (!statusPicture_ || !statusPicture_->HasSurface()) {
-    DebugPrintf("Cannot load the picture %s.\n", ka::kStatusPicture);
+    DebugPrintf("Cannot load the picture %s.\n", ShownPath(ka::kStatusPicture).c_str());
     DeleteAndClear(statusPicture_);
   }
 

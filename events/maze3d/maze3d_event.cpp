@@ -8,6 +8,7 @@
 
 #include "base/clock.h"
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/random.h"
 #include "events/maze3d/maze3d_data.h"
@@ -159,7 +160,7 @@ MazeEventScreen::MazeEventScreen(bool split) : EventScreen({.flipFirst = true}),
       if (slot < 0) return;
       const std::string path = ma::SoundInProgramDir(name) ? ShellProgramPath(name) : ShellDataPath(name);
       if (!g_soundManager->LoadWaveFile(slot, path.c_str(), 0, 1, 0))
-        DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+        DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
     };
     MazeEventSounds& s = g_mazeEventSounds;
     load(s.announce, ma::kAnnounceSound);
@@ -192,7 +193,7 @@ MazeEventScreen::MazeEventScreen(bool split) : EventScreen({.flipFirst = true}),
 
 bool MazeEventScreen::Need(bool ok, const char* what) {
   if (!ok && loadError_.empty()) {
-    loadError_ = std::string("The 3D MAZE cannot start: ") + what + " is missing or damaged.";
+    loadError_ = "The 3D MAZE cannot start: " + ShownPath(what) + " is missing or damaged.";
     DebugPrintf("%s\n", loadError_.c_str());
   }
   return ok;
@@ -227,7 +228,9 @@ bool MazeEventScreen::LoadAssets() {
        ma::kLevelFile[level_]);
   g_mazeXWalls = g_mazeLevel.xWalls;
   g_mazeYWalls = g_mazeLevel.yWalls;
-  Need(nav_->Load(level_), ma::kNodeFile[level_]);
+  std::string refused = ma::kNodeFile[level_];
+  const bool navLoaded = nav_->Load(level_, &refused);
+  Need(navLoaded, refused.c_str());
   if (!g_mazeLevel.zoneTable) MazeKeptZones(level_, &g_mazeLevel);
   zones_->Init(g_mazeLevel);
   for (int i = 0; i < 4; ++i) {

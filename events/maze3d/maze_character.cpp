@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "events/maze3d/maze3d_data.h"
 #include "events/maze3d/maze_autopilot.h"
@@ -160,7 +161,7 @@ void MazeCharacter::LoadSounds() {
     const char* name = ma::kCharacterSound[c][k];
     const std::string path = ma::SoundInProgramDir(name) ? ShellProgramPath(name) : ShellDataPath(name);
     if (!g_soundManager->LoadWaveFile(slot, path.c_str(), 0, 1, 0))
-      DebugPrintf("Cannot load the sound %s.\n", path.c_str());
+      DebugPrintf("Cannot load the sound %s.\n", ShownPath(path).c_str());
   }
 }
 
@@ -185,7 +186,7 @@ bool MazeCharacter::LoadFaceAndWeapon(const char* dataDir) {
   int first = 0;
   for (const Table& table : order) {
     if (table.count && !RcWalkPoses(spriteBlock_, first, table.count, ma::kDirections, t + table.slot)) {
-      DebugPrintf("Message: %s%s holds too few poses.\n", dataDir, ma::kCharacterSprite[c]);
+      DebugPrintf("%s holds too few poses.\n", ShownPath(std::string(dataDir) + ma::kCharacterSprite[c]).c_str());
       return false;
     }
     first += table.count * ma::kDirections;
@@ -193,7 +194,7 @@ bool MazeCharacter::LoadFaceAndWeapon(const char* dataDir) {
   MazeSpriteSet& weapon = g_mazeSpriteSets[kSpriteSetFirstWeapon + index_];
   std::memset(&weapon, 0, sizeof weapon);
   if (!RcWalkPoses(weaponBlock_, 0, ma::kWeaponPoses, ma::kDirections, weapon.poses)) {
-    DebugPrintf("Message: %s%s holds too few poses.\n", dataDir, ma::kWeaponSprite[c]);
+    DebugPrintf("%s holds too few poses.\n", ShownPath(std::string(dataDir) + ma::kWeaponSprite[c]).c_str());
     return false;
   }
   weapon.block = weaponBlock_;

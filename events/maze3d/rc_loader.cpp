@@ -8,6 +8,7 @@
 
 #include "base/byte_order.h"
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/pkc.h"
 #include "events/maze3d/rc_format.h"
 #include "events/maze3d/rc_tables.h"
@@ -71,7 +72,7 @@ class RcFile {
   }
   // Reports the refusal once; always false.
   bool Fail(const char* reason) {
-    if (!failed_) DebugPrintf("Maze file %s refused: %s", path_.c_str(), reason);
+    if (!failed_) DebugPrintf("Maze file %s refused: %s", ShownPath(path_).c_str(), reason);
     failed_ = true;
     return false;
   }
@@ -353,7 +354,7 @@ uint8_t* RcLoader::LoadPicture(const char* path, int32_t width, int32_t height, 
   uint8_t* pixels = LoadBmpPixels(path, &w, &h);
   if (!pixels) return nullptr;
   if (w != width || (minHeight ? h < height : h != height)) {
-    DebugPrintf("Maze file %s refused: the picture is %dx%d, not %dx%d", path, w, h, width, height);
+    DebugPrintf("Maze file %s refused: the picture is %dx%d, not %dx%d", ShownPath(path).c_str(), w, h, width, height);
     RcFree(pixels);
     return nullptr;
   }

@@ -27,12 +27,17 @@ int Mod(int32_t v, int n) {
 MazeNavGraph::MazeNavGraph() = default;
 MazeNavGraph::~MazeNavGraph() = default;
 
-bool MazeNavGraph::Load(int level) {
+bool MazeNavGraph::Load(int level, std::string* refused) {
   if (level < 0 || level > 2) return false;
   const std::string n = std::to_string(level + 1);
-  const std::string nod = JoinPath(g_dataPath.c_str(), "maze\\grid" + n + ".nod");
-  const std::string bin = JoinPath(g_dataPath.c_str(), "maze\\grid" + n + ".bin");
-  if (!LoadFiles(nod.c_str(), bin.c_str())) return false;
+  const std::string nodName = "maze\\grid" + n + ".nod", binName = "maze\\grid" + n + ".bin";
+  const std::string nod = JoinPath(g_dataPath.c_str(), nodName);
+  const std::string bin = JoinPath(g_dataPath.c_str(), binName);
+  bool hops = false;
+  if (!LoadFiles(nod.c_str(), bin.c_str(), &hops)) {
+    if (refused) *refused = hops ? binName : nodName;
+    return false;
+  }
   if (!areasInFile_) UseKeptAreas(level);
   return true;
 }
@@ -47,22 +52,19 @@ void MazeNavGraph::UseKeptAreas(int level) {
   for (int j = 0; j < 4; ++j) areas_[areaCount_][j] = -1;
 }
 
-bool MazeNavGraph::LoadFiles(const char* nodPath, const char* binPath) {
+bool MazeNavGraph::LoadFiles(const char* nodPath, const char* binPath, bool* refusedHops) {
   std::vector<uint8_t> nod, bin;
   const size_t nodMax = size_t(NavNodeFileSize(kRcNavMaxNodes, kRcNavMaxAreas));
-  if (PkcReadWhole(nodPath, nodMax, &nod) != PkcWhole::kOk) {
-    DebugPrintf("Maze file %s refused: cannot be read or too large", nodPath);
+  auto refuse = [&](bool hops, const char* why) {
+    if (refusedHops) *refusedHops = hops;
+    DebugPrintf("Maze file %s refused: %s", ShownPath(hops ? binPath : nodPath).c_str(), why);
     return false;
-  }
-  if (PkcReadWhole(binPath, kRcNavHopBytes, &bin) != PkcWhole::kOk) {
-    DebugPrintf("Maze file %s refused: cannot be read or too large", binPath);
-    return false;
-  }
+  };
+  if (PkcReadWhole(nodPath, nodMax, &nod) != PkcWhole::kOk) return refuse(false, "cannot be read or too large");
+  if (PkcReadWhole(binPath, kRcNavHopBytes, &bin) != PkcWhole::kOk) return refuse(true, "cannot be read or too large");
   std::string why;
-  if (!LoadMemory(nod.data(), nod.size(), bin.data(), bin.size(), &why)) {
-    DebugPrintf("Maze file %s refused: %s", why.rfind("next-hop", 0) == 0 ? binPath : nodPath, why.c_str());
-    return false;
-  }
+  if (!LoadMemory(nod.data(), nod.size(), bin.data(), bin.size(), &why))
+    return refuse(why.rfind("next-hop", 0) == 0, why.c_str());
   return true;
 }
 

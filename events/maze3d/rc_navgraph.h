@@ -21,10 +21,14 @@ class MazeNavGraph {
 
   // Level 0..2: "maze\grid1.nod" and "maze\grid1.bin" (2, 3) under the data
   // directory. False (the graph unchanged) when a file is missing or damaged;
-  // the path and the reason go to the debug output. A node file without an
-  // area table takes the areas the game keeps for the level.
-  bool Load(int level);
-  bool LoadFiles(const char* nodPath, const char* binPath);
+  // the path and the reason go to the debug output, and *refused (when
+  // given) names the file refused, as the game names it ("maze\grid1.bin").
+  // A node file without an area table takes the areas the game keeps for
+  // the level.
+  bool Load(int level, std::string* refused = nullptr);
+  // As Load for two files; *refusedHops (when given) tells whether the
+  // next-hop file was the one refused (else the node file was).
+  bool LoadFiles(const char* nodPath, const char* binPath, bool* refusedHops = nullptr);
   // The files' bytes; *why (when given) gets the reason of a refusal.
   bool LoadMemory(const uint8_t* nod, size_t nodSize, const uint8_t* hop, size_t hopSize,
                   std::string* why = nullptr);

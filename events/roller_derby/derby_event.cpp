@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/random.h"
 #include "base/stopwatch.h"
@@ -170,13 +171,13 @@ void RollerDerbyEvent::LoadPictures() {
   if (palettePicture && palettePicture->HasSurface() && palettePicture->GetPalette()) {
     palette_ = CreateDisplayPalette(kDisplayPaletteCaps, palettePicture->GetPalette()->Entries());
   } else {
-    DebugPrintf("Cannot load the palette %s.\n", da::kPalettePicture);
+    DebugPrintf("Cannot load the palette %s.\n", ShownPath(da::kPalettePicture).c_str());
     palette_ = GreyPalette();
   }
   delete palettePicture;
   statusPicture_ = new (std::nothrow) DDSurface(ShellProgramPath(da::kStatusPicture).c_str());
   if (!statusPicture_ || !statusPicture_->HasSurface()) {
-    DebugPrintf("Cannot load the picture %s.\n", da::kStatusPicture);
+    DebugPrintf("Cannot load the picture %s.\n", ShownPath(da::kStatusPicture).c_str());
     DeleteAndClear(statusPicture_);
   }
   smallFaces_ = LoadSpriteOrNull(ShellProgramPath(da::kSmallFaces).c_str(), kSpriteLoadAll);

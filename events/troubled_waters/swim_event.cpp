@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/paths.h"
 #include "base/player_records.h"
 #include "base/random.h"
 #include "base/stopwatch.h"
@@ -131,7 +132,7 @@ void SwimEvent::LoadPictures() {
   flagIcon_ = LoadPictureOrNull(ShellDataPath(sa::kFlagIcon).c_str());
   // The background strip is read row by row: it must be a whole raw frame.
   if (tiles_ && (tiles_->FrameCount() < sa::kTileBackgroundFrame || !tiles_->GetFrameSurface(sa::kTileBackgroundFrame))) {
-    DebugPrintf("The tile picture %s has no background strip.\n", sa::kTileSprite);
+    DebugPrintf("The tile picture %s has no background strip.\n", ShownPath(sa::kTileSprite).c_str());
   }
 }
 
@@ -286,14 +287,14 @@ void SwimEvent::MakeSwimmers() {
     std::string why;
     const std::string dataPath = ShellDataPath(sa::kSwimmerData[ch]);
     if (!LoadSwimmerData(dataPath.c_str(), &data, &why)) {
-      DebugPrintf("Swimmer data %s: %s; the standard layout is used.\n", dataPath.c_str(), why.c_str());
+      DebugPrintf("Swimmer data %s: %s; the standard layout is used.\n", ShownPath(dataPath).c_str(), why.c_str());
     } else if (swimmerSprites_[i] && !CheckSwimmerFrames(data, swimmerSprites_[i]->FrameCount(), &why)) {
-      DebugPrintf("Swimmer data %s: %s; the standard layout is used.\n", dataPath.c_str(), why.c_str());
+      DebugPrintf("Swimmer data %s: %s; the standard layout is used.\n", ShownPath(dataPath).c_str(), why.c_str());
       data = DefaultSwimmerData();
     }
     // A sheet too short for the layout is not drawn at all.
     if (swimmerSprites_[i] && !CheckSwimmerFrames(data, swimmerSprites_[i]->FrameCount(), &why)) {
-      DebugPrintf("The swimmer sheet %s is too short: %s.\n", sa::kSwimmerSprite[ch], why.c_str());
+      DebugPrintf("The swimmer sheet %s is too short: %s.\n", ShownPath(sa::kSwimmerSprite[ch]).c_str(), why.c_str());
       DeleteAndClear(swimmerSprites_[i]);
     }
     swimmers_[i] = std::make_unique<Swimmer>(i, &world_, swimmerSprites_[i], data);

@@ -300,7 +300,10 @@ TEST_F(ThrowEventTest, FourMachinesInLockStep) {
 
 // Two machines over a lossy, slow network agree every frame and end with the
 // same records; when the second leaves in the middle, the first throws on to
-// the end with the computer in his player's place.
+// the end with the computer in his player's place. Neither machine offers to
+// skip a computer's throw while the game runs over the network, where
+// holding the key does nothing; the one left alone plays on by itself,
+// where it does.
 TEST_F(ThrowEventTest, TwoMachinesOnALossyNetworkAndOneThatLeaves) {
   constexpr int kLeaveAt = 400;
   for (bool leaves : {false, true}) {
@@ -315,14 +318,18 @@ TEST_F(ThrowEventTest, TwoMachinesOnALossyNetworkAndOneThatLeaves) {
     o.scripts = {PushingThrower(), LazyThrower()};
     o.faults = LossyGameTraffic();
     int throwerWhenLeft = -1;
-    if (leaves) {
-      o.leaveAfterFrames = {0, kLeaveAt};
-      o.onFrame = [base = o.onFrame, &throwerWhenLeft](int m, int f, GameScreen* s) {
-        base(m, f, s);
-        if (m == 0 && f == kLeaveAt) throwerWhenLeft = g_throwCurrent;
-      };
-    }
+    int skipOfferedOnline = 0, skipOfferedAlone = 0;
+    if (leaves) o.leaveAfterFrames = {0, kLeaveAt};
+    o.onFrame = [base = o.onFrame, &throwerWhenLeft, &skipOfferedOnline, &skipOfferedAlone](int m, int f,
+                                                                                         GameScreen* s) {
+      base(m, f, s);
+      if (m == 0 && f == kLeaveAt) throwerWhenLeft = g_throwCurrent;
+      if (static_cast<ComputerThrowEvent*>(s)->HintText() == "HOLD CTRL TO SKIP THIS THROW")
+        ++(g_playMode == 2 ? skipOfferedOnline : skipOfferedAlone);
+    };
     HarnessRun run = RunEventHarness(o);
+    EXPECT_EQ(skipOfferedOnline, 0);
+    EXPECT_EQ(skipOfferedAlone > 0, leaves);
     ASSERT_EQ(run.machines.size(), 2u);
     if (leaves) {
       EXPECT_TRUE(run.machines[1].left);

@@ -217,6 +217,61 @@ TEST_F(ScreensTest, HostAddressTypedInTheSessionList) {
   EXPECT_EQ(m->CurrentMenu(), kMenuPlayerCount);
 }
 
+// The session list follows the search while it is shown: a host that makes
+// its session after the list was opened comes in (the selection stays where
+// the player put it), and one that has gone leaves the list.
+TEST_F(ScreensTest, TheSessionListFollowsTheSearch) {
+  NetHub hub;
+  auto onHub = [&hub](int) { return hub.MakeTransport(); };
+  NetSession here(onHub, {"TEST NETWORK"});
+  NetSession host(onHub, {"TEST NETWORK"});
+  here.SetClock(&clock_);
+  host.SetClock(&clock_);
+  NetSession* shellSession = g_netSession;
+  g_netSession = &here;
+  struct Restore {
+    NetSession* s;
+    ~Restore() { g_netSession = s; }
+  } restore{shellSession};
+  MainMenuScreen* m = Make<MainMenuScreen>();
+  Step();
+  Tap(kVkReturn);  // CHAMPIONSHIP
+  Steps(9);
+  Tap(kVkDown);  // MULTIPLAYER GAME
+  Tap(kVkReturn);
+  Steps(9);
+  Tap(kVkReturn);  // the network provider
+  Steps(9);
+  Tap(kVkDown);  // CONNECT
+  Tap(kVkReturn);
+  Steps(9);
+  ASSERT_EQ(m->CurrentMenu(), kMenuSessions);
+  auto sessionRows = [&] {
+    std::vector<std::string> names;
+    for (const MenuItem& item : m->Rows().items)
+      if (item.selectable && item.index >= 0) names.push_back(item.label);
+    return names;
+  };
+  EXPECT_TRUE(sessionRows().empty());
+  ASSERT_EQ(m->Rows().items[m->SelectedRow()].index, kAddressRowIndex);
+
+  ASSERT_EQ(host.SelectProvider(1, 0), kNetOk);
+  ASSERT_EQ(host.CreateSession("HOSTY"), kNetOk);
+  ASSERT_EQ(host.AddLocalPlayer("HOSTY"), 0);
+  Steps(20);
+  EXPECT_EQ(sessionRows(), std::vector<std::string>{"HOSTY"});
+  EXPECT_EQ(m->Rows().items[m->SelectedRow()].index, kAddressRowIndex) << "the selection stays";
+  Tap(kVkUp);
+  EXPECT_STREQ(m->Rows().items[m->SelectedRow()].label, "HOSTY");
+  Steps(20);
+  EXPECT_STREQ(m->Rows().items[m->SelectedRow()].label, "HOSTY") << "asked again: the same row";
+
+  host.Close();
+  Steps(80);
+  EXPECT_TRUE(sessionRows().empty());
+  EXPECT_TRUE(m->Rows().items[m->SelectedRow()].selectable);
+}
+
 // Escape backs out of every sub-menu that has a way back, one level at a
 // time; the key screen keeps it (Escape may be the key being awaited) and
 // leaves by its PREVIOUS MENU row.

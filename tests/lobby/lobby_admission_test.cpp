@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "base/debug.h"
 #include "frontend/new_game_screen.h"
 #include "tests/lobby/lobby_fixture.h"
 
@@ -109,9 +110,83 @@ TEST(LobbyAdmission, AMachineThatNeverFinishesJoiningIsTakenOut) {
   }
 }
 
+// A machine that joined and brings no player in the time a joiner has is
+// taken out by the host and told so; meanwhile it knows the host alone (it
+// never links up to the others, nor do they hear of it), and hears none of
+// the players who joined after it.
+TEST(LobbyAdmission, AMachineThatBringsNoPlayerIsTakenOutInTime) {
+  LobbyNet net;
+  ASSERT_NO_FATAL_FAILURE(net.Open(3));
+  const uint32_t joined = net.clock.NowMs();
+  ASSERT_EQ(net[0].EnterName("HOST"), 0);
+  ASSERT_EQ(net[1].EnterName("ONE"), 1);
+  net.Run();
+  EXPECT_EQ(net[2].session.LinkedMachines(), 1);
+  EXPECT_EQ(net[1].session.LinkedMachines(), 1);
+  EXPECT_EQ(net[2].session.GetSlotState(1), kSlotFree);
+  uint32_t out = 0;
+  for (int i = 0; i < 40 && !out; ++i) {
+    net.clock.Advance(500);
+    net.Run(2);
+    if (net[0].session.LinkedMachines() == 1) out = net.clock.NowMs();
+  }
+  ASSERT_NE(out, 0u);
+  EXPECT_GE(out - joined, NetLobby::kJoinLimitMs);
+  EXPECT_LE(out - joined, NetLobby::kJoinLimitMs + 1000);
+  EXPECT_TRUE(net[2].seen.hostLeft && net[2].seen.removed) << "it is told";
+  EXPECT_FALSE(net[1].seen.hostLeft);
+  EXPECT_EQ(net[1].session.LinkedMachines(), 1);
+  EXPECT_EQ(net[0].session.PlayerCount(), 2);
+}
+
+// The host takes out a silent machine that it no longer hears itself while
+// another machine still does: the others take it out on the host's word,
+// and the host says so once, not at every look at the lobby until the
+// others have cut it too.
+TEST(LobbyAdmission, ASilentMachineTheHostLostIsTakenOutOnce) {
+  LobbyNet net;
+  ASSERT_NO_FATAL_FAILURE(net.Open(3));
+  ASSERT_EQ(net[0].EnterName("HOST"), 0);
+  ASSERT_EQ(net[1].EnterName("ONE"), 1);
+  ASSERT_EQ(net[2].session.AddLocalPlayer("MUTE"), 2);  // and no record
+  net.Run();
+  const int host = net.hub.EndpointOf(net[0].session.transport());
+  const int mute = net.hub.EndpointOf(net[2].session.transport());
+  NetHub::Faults cut;
+  cut.dropPercent = 100;
+  cut.applies = [=](int from, int to, const std::vector<uint8_t>&) {
+    return (from == host && to == mute) || (from == mute && to == host);
+  };
+  net.hub.SetFaults(cut);
+  int said = 0;
+  DebugSink old = SetDebugSink([&](const std::string& line) {
+    said += line.find("never sent its player's record") != std::string::npos;
+  });
+  // ONE is slow: it looks at the network at every tenth look of the others,
+  // so the host looks at its lobby many times before ONE has cut the
+  // machine too.
+  for (int round = 0; round < 500 && net[1].session.GetSlotState(2) != kSlotFree; ++round) {
+    for (int m = 0; m < 3; ++m) {
+      if (m == 1 && round % 10 != 0) continue;
+      net[m].session.Pump();
+      net[m].Poll();
+    }
+    net.hub.Tick();
+    net.clock.Advance(50);
+  }
+  net.Run(40);
+  SetDebugSink(old);
+  EXPECT_EQ(said, 1);
+  for (int m = 0; m < 2; ++m) {
+    EXPECT_EQ(net[m].session.GetSlotState(2), kSlotFree) << m;
+    EXPECT_EQ(net[m].players[2].country, kLobbyCodeEmpty) << m;
+  }
+  EXPECT_EQ(net[0].lobby->JoiningSlot(), 0) << "the host has not chosen yet; nobody else holds the start";
+}
+
 // A machine whose player had not joined when the host started (still
-// typing his name) is told that there is no place for him; it does not
-// follow into the game without a slot.
+// typing his name) is taken out and told so: there is no place for him. It
+// does not follow into the game without a slot, nor hears its records.
 TEST(LobbyAdmission, AStartWithoutThisMachinesPlayerShutsItOut) {
   LobbyNet net;
   ASSERT_NO_FATAL_FAILURE(net.Open(3));
@@ -128,8 +203,9 @@ TEST(LobbyAdmission, AStartWithoutThisMachinesPlayerShutsItOut) {
   net.Run();
   EXPECT_TRUE(net[1].seen.started);
   EXPECT_FALSE(net[2].seen.started);
-  EXPECT_TRUE(net[2].seen.shutOut);
+  EXPECT_TRUE(net[2].seen.hostLeft && net[2].seen.removed);
   EXPECT_EQ(net[2].local[2], 0) << "the seed of a game it is not in";
+  EXPECT_EQ(net[0].session.LinkedMachines(), 1);
 }
 
 }  // namespace

@@ -124,9 +124,10 @@ TEST(LobbyFlow, PlayersWhoLeaveAndAHostWhoLeaves) {
 }
 
 // The host leaves the lobby: the machine with the lowest remaining slot
-// takes its place, answers the claims and starts the game for the others;
-// a machine that had joined but not yet given its name stays in the session
-// and gets its slot from the new host.
+// takes its place, answers the claims and starts the game for the others.
+// A machine that had joined but not yet given its name knew the host alone
+// (it learns of the members with its player): it is told that the host
+// left, and joins the new host's session again to get its slot there.
 TEST(LobbyFlow, TheHostsPlaceMovesToTheLowestSlotWhenItLeaves) {
   LobbyNet net;
   ASSERT_NO_FATAL_FAILURE(net.Open(4));
@@ -136,12 +137,19 @@ TEST(LobbyFlow, TheHostsPlaceMovesToTheLowestSlotWhenItLeaves) {
   net.Run();
   net[0].session.Close();
   net.Run(60);
-  for (int m = 1; m < 4; ++m) {
+  for (int m = 1; m < 3; ++m) {
     EXPECT_FALSE(net[m].seen.hostLeft) << m;
     EXPECT_EQ(net[m].session.HostSlot(), 1) << m;
     EXPECT_EQ(net[m].session.IsHost(), m == 1) << m;
   }
+  EXPECT_TRUE(net[3].seen.hostLeft);
+  EXPECT_FALSE(net[3].seen.removed);
   EXPECT_EQ(net[2].players[0].country, kLobbyCodeEmpty);
+  net[3].session.Close();
+  ASSERT_EQ(net[3].session.SelectProvider(1, 0), kNetOk);
+  ASSERT_EQ(net[3].session.EnumSessions(), 1) << "the new host answers the search";
+  ASSERT_EQ(net[3].session.JoinSession(0), kNetOk);
+  net[3].seen = LobbyPoll();
   ASSERT_EQ(net[3].EnterName("THREE"), 0);  // the freed slot, from the new host
   net.Run();
   ASSERT_TRUE(net[2].lobby->SendClaim(4));

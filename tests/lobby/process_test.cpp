@@ -341,14 +341,14 @@ class Driver {
     }
   }
 
-  // A player who types his name only once another machine's player has
-  // joined, and a while after (the host's saved game has reached this
-  // machine by then).
+  // A player who types his name a while after his machine joined (another
+  // machine's player, started first, has joined meanwhile; this machine hears
+  // of him, and of the host's saved game, only once its own player is in).
   bool NameTimeCome() {
-    if (!g_netSession || g_netSession->PlayerCount() < 2) return false;
+    if (!g_netSession || g_netSession->PlayerCount() < 1) return false;
     auto now = std::chrono::steady_clock::now();
-    if (othersJoined_ == std::chrono::steady_clock::time_point{}) othersJoined_ = now;
-    if (now - othersJoined_ < std::chrono::seconds(3)) return false;
+    if (hostSeen_ == std::chrono::steady_clock::time_point{}) hostSeen_ = now;
+    if (now - hostSeen_ < std::chrono::seconds(3)) return false;
     if (!lateReported_) {
       lateReported_ = true;
       Report("NAME LATE " + std::to_string(g_netSession->PlayerCount()));
@@ -405,7 +405,7 @@ class Driver {
   bool nameLate_ = false;
   bool lateReported_ = false;
   bool removeSilent_ = false;
-  std::chrono::steady_clock::time_point othersJoined_{};
+  std::chrono::steady_clock::time_point hostSeen_{};
   std::chrono::steady_clock::time_point joiningSince_{};
   std::map<int32_t, int32_t> syncs_;
   std::vector<int> toRelease_;

@@ -362,6 +362,38 @@ TEST_F(MazeEventTest, WithoutItsDataTheEventEndsWithAMessage) {
   for (const PlayerRecord& p : run.machines[0].players) EXPECT_EQ(p.place, -1) << "nobody is placed";
 }
 
+// A damaged file is named as the file it is, with the one separator of the
+// message: a next-hop table that is not one names "maze/gridN.bin", not its
+// node file beside it.
+TEST_F(MazeEventTest, ADamagedNextHopTableIsNamedItself) {
+  // The generated data as it is, but for the next-hop tables of all three
+  // levels (the level is drawn at random), cut short.
+  const std::string root = std::string(KEL_BINARY_DIR) + "/maze-damaged-hops";
+  fs::remove_all(root);
+  fs::create_directories(root + "/data/maze");
+  for (const char* top : {"program", "video"}) fs::create_directory_symlink(kGameData + "/" + top, root + "/" + top);
+  for (const auto& e : fs::directory_iterator(kGameData + "/data"))
+    if (e.path().filename() != "maze") fs::create_directory_symlink(e.path(), root + "/data/" + e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(kGameData + "/data/maze")) {
+    const std::string name = e.path().filename().string();
+    if (name.size() == 9 && name.rfind("grid", 0) == 0 && name.substr(5) == ".bin") {
+      WriteFileBytes(root + "/data/maze/" + name, std::vector<uint8_t>(1000, 0));
+    } else {
+      fs::create_symlink(e.path(), root + "/data/maze/" + name);
+    }
+  }
+  setenv("KELVANTHROP_DATA_ROOT", root.c_str(), 1);
+  Seen seen;
+  HarnessRun run = RunEventHarness(Options(&seen, 3));
+  ASSERT_EQ(run.machines.size(), 1u);
+  EXPECT_EQ(run.machines[0].result, 1);
+  ASSERT_GE(seen.level, 0);
+  const std::string named = "maze/grid" + std::to_string(seen.level + 1) + ".bin";
+  EXPECT_NE(seen.loadError.find(" " + named + " is missing or damaged."), std::string::npos) << seen.loadError;
+  EXPECT_EQ(seen.loadError.find('\\'), std::string::npos) << seen.loadError;
+  fs::remove_all(root);
+}
+
 }  // namespace
 
 namespace {

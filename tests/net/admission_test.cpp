@@ -317,6 +317,116 @@ TEST_F(NetAdmission, ForgedConnectionRequestsDoNotKeepAMachineOut) {
   EXPECT_EQ(slot, 1);
 }
 
+// A flood of requests that never finish, from many addresses at once, each
+// sending four a second (as many as an address may have under way): a
+// machine that finishes its handshake gets in during the flood, as quickly
+// as without it. The host's clock stands still, so no request is ever too
+// old to be dropped: from 64 addresses on they want more slots than there
+// are, and only the oldest of a flooding address giving way lets the
+// machine in.
+TEST_F(NetAdmission, AHandshakeFloodFromManyAddressesKeepsNoMachineOut) {
+  // Requests from 127.0.0.2 on, one from each address every 250 ms, each
+  // from a new port; stopped at the end of the scope.
+  class Flood {
+   public:
+    Flood(int addresses, int port)
+        : thread_([this, addresses, port] {
+            uint32_t id = 0x5000;
+            while (!stop_) {
+              for (int a = 0; a < addresses && !stop_; ++a) {
+                const std::string ip = "127.0." + std::to_string(a / 250) + "." + std::to_string(2 + a % 250);
+                int s = UdpSocket(ip.c_str());
+                if (s < 0) continue;
+                SendTo(s, port, ConnectRequest(id++));
+                close(s);
+                ++sent_;
+              }
+              std::this_thread::sleep_for(250ms);
+            }
+          }) {}
+    ~Flood() {
+      stop_ = true;
+      thread_.join();
+    }
+    int sent() const { return sent_; }
+
+   private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> sent_{0};
+    std::thread thread_;
+  };
+  for (int addresses : {20, 50, 80}) {
+    SCOPED_TRACE(addresses);
+    LoopbackHost host;
+    ASSERT_TRUE(host.Start());
+    PumpThread pump(&host.session);
+    Flood flood(addresses, host.port);
+    std::this_thread::sleep_for(1200ms);  // every address has its share under way
+    ASSERT_GE(flood.sent(), addresses * 4);
+    NetSession client;
+    ASSERT_EQ(client.SelectProvider(1, 0), kNetOk);
+    int found = 0;
+    for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
+    ASSERT_GE(found, 1);
+    const auto began = std::chrono::steady_clock::now();
+    int slot = -1;
+    if (client.JoinSession(0) == kNetOk) slot = client.AddLocalPlayer("HONEST");
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    client.Close();
+    EXPECT_EQ(slot, 1);
+    EXPECT_LT(took, 2000ms);
+    std::printf("handshake flood from %d addresses, 4 a second each: the machine joined in %lld ms\n", addresses,
+                static_cast<long long>(took.count()));
+  }
+}
+
+// A machine that joins and brings no player learns nobody's address and
+// none of the players' messages (the start's records), and is taken out as
+// soon as the game starts (its time to bring one is the lobby's business).
+TEST_F(NetAdmission, AMachineWithoutAPlayerLearnsNothingAndIsTakenOut) {
+  LoopbackHost host;
+  ASSERT_TRUE(host.Start());
+  NetSession member;
+  {
+    PumpThread pump(&host.session);
+    ASSERT_EQ(JoinHonestly(member, "MEMBER"), 1);
+  }
+  RawMachine idle("127.0.0.2");
+  ASSERT_TRUE(idle.ok());
+  ASSERT_GE(idle.Join(host), 0);
+  auto both = [&] {
+    host.Pump();
+    member.Pump();
+  };
+  LobbyStartMessage start;
+  start.seed = 777;
+  for (int i = 0; i < kMaxPlayers; ++i) InitPlayerRecord(&start.players[i], i);
+  uint8_t wire[kLobbyStartSize];
+  EncodeLobbyStart(start, wire);
+  ASSERT_TRUE(host.session.Send(0, kNetToAllButSelf, wire, sizeof wire));
+  bool memberStarted = false;
+  idle.Until([&] { return memberStarted; },
+             [&] {
+               both();
+               NetMessage m;
+               while (member.TakeQueued(&m)) memberStarted |= !m.data.empty() && m.data[0] == kMsgLobbyStart;
+             });
+  ASSERT_TRUE(memberStarted);
+  idle.Until([] { return false; }, both, 100ms);
+  EXPECT_TRUE(idle.Last(netwire::kMember).empty()) << "it learnt where a member takes links";
+  EXPECT_TRUE(idle.Last(netwire::kApp).empty()) << "it heard the players' messages";
+  EXPECT_TRUE(idle.connected);
+
+  host.session.EnableNewPlayers(0);  // the game has started
+  EXPECT_TRUE(idle.Until([&] { return idle.disconnected; }, both));
+  EXPECT_FALSE(idle.Last(netwire::kRemoved).empty()) << "it is told why";
+  EXPECT_EQ(host.session.LinkedMachines(), 1);
+  EXPECT_EQ(member.LinkedMachines(), 1);
+  EXPECT_EQ(host.session.GetSlotState(1), kSlotRemote);
+  member.Close();
+}
+
 // Connections that never join are dropped after the join window, however
 // busily they ping; one address holds no more than its share of peer slots
 // meanwhile, and a joined machine is not touched by the window.

@@ -220,7 +220,7 @@ TEST(NetEnet, TypedAddressWithPortFindsTheHost) {
   auto seeker = MakeEnetTransport();
   std::vector<NetSessionInfo> found;
   seeker->Discover(&found, 200);
-  EXPECT_TRUE(found.empty()) << "no address and no broadcast: nobody is asked";
+  EXPECT_TRUE(found.empty()) << "no address and no broadcast: only this machine's own game port is asked";
   for (const std::string typed : {"127.0.0.1:" + std::to_string(port), "localhost:" + std::to_string(port)}) {
     RegWriteString(kRegConfig, "NETHOST", typed.c_str());
     found.clear();
@@ -236,6 +236,126 @@ TEST(NetEnet, TypedAddressWithPortFindsTheHost) {
   EXPECT_TRUE(found.empty());
   server.Stop();
   seeker.reset();
+  hostT.reset();
+  std::filesystem::remove_all(std::filesystem::path(store).parent_path());
+  RegSetStorePath("");
+}
+
+// Another copy of the game on this machine is found where no broadcast
+// comes back (none is sent here): the search asks this machine too.
+TEST(NetEnet, ASessionOnThisMachineIsFoundWithoutABroadcast) {
+  int port = FreePortPair();
+  ASSERT_NE(port, 0);
+  std::string store = WriteLoopbackSettings(port, false);
+  auto hostT = MakeEnetTransport();
+  ASSERT_TRUE(hostT);
+  ASSERT_TRUE(hostT->Listen("HERE"));
+  PolledTransport server(hostT.get());
+  RegWriteString(kRegConfig, "NETBROADCAST", "");
+  auto seeker = MakeEnetTransport();
+  std::vector<NetSessionInfo> found;
+  for (int i = 0; i < 5 && found.empty(); ++i) seeker->Discover(&found, 300);
+  server.Stop();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "HERE");
+  EXPECT_EQ(found[0].port, port);
+  seeker.reset();
+  hostT.reset();
+  std::filesystem::remove_all(std::filesystem::path(store).parent_path());
+  RegSetStorePath("");
+}
+
+// One host that answers by two ways, from two addresses (here the broadcast
+// and a typed address that leads to it through another address, as a
+// machine's network address and 127.0.0.1 do), is one session, in the
+// transport's search and in the session's list however often it is asked.
+TEST(NetEnet, OneHostFoundByTwoWaysIsOneSession) {
+  int port = FreePortPair();
+  ASSERT_NE(port, 0);
+  std::string store = WriteLoopbackSettings(port, false);
+  auto hostT = MakeEnetTransport();
+  ASSERT_TRUE(hostT);
+  ASSERT_TRUE(hostT->Listen("HOSTY"));
+  PolledTransport server(hostT.get());
+  // The relay: questions to 127.0.0.3 go on to the host's search port, its
+  // answers come back from 127.0.0.3.
+  int front = socket(AF_INET, SOCK_DGRAM, 0);
+  int back = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  inet_pton(AF_INET, "127.0.0.3", &at.sin_addr);
+  ASSERT_EQ(bind(front, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  socklen_t len = sizeof at;
+  ASSERT_EQ(getsockname(front, reinterpret_cast<sockaddr*>(&at), &len), 0);
+  const int relayPort = ntohs(at.sin_port);
+  timeval tv{0, 5000};
+  setsockopt(front, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  setsockopt(back, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::atomic<bool> stop{false};
+  std::thread relay([&] {
+    sockaddr_in asker{};
+    sockaddr_in host{};
+    host.sin_family = AF_INET;
+    host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    host.sin_port = htons(static_cast<uint16_t>(port + 1));
+    char buf[128];
+    while (!stop) {
+      socklen_t l = sizeof asker;
+      ssize_t n = recvfrom(front, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&asker), &l);
+      if (n > 0) sendto(back, buf, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&host), sizeof host);
+      n = recv(back, buf, sizeof buf, 0);
+      if (n > 0) sendto(front, buf, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&asker), sizeof asker);
+    }
+  });
+  struct Stop {
+    std::atomic<bool>& stop;
+    std::thread& t;
+    int sockets[2];
+    ~Stop() {
+      stop = true;
+      t.join();
+      for (int s : sockets) close(s);
+    }
+  } stopRelay{stop, relay, {front, back}};
+  RegWriteString(kRegConfig, "NETHOST", ("127.0.0.3:" + std::to_string(relayPort - 1)).c_str());
+
+  auto seeker = MakeEnetTransport();
+  std::vector<NetSessionInfo> answers;
+  for (int i = 0; i < 20 && answers.size() < 2; ++i) {
+    if (i % 5 == 0) seeker->AskSessions();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    seeker->TakeAnswers(&answers);
+  }
+  bool viaRelay = false, direct = false;
+  for (const NetSessionInfo& a : answers) {
+    viaRelay |= a.address == "127.0.0.3";
+    direct |= a.address == "127.0.0.1";
+    EXPECT_EQ(a.name, "HOSTY");
+    EXPECT_EQ(a.port, port);
+  }
+  ASSERT_TRUE(viaRelay && direct) << "the host answered by both ways";
+  std::vector<NetSessionInfo> found;
+  seeker->Discover(&found, 300);
+  EXPECT_EQ(found.size(), 1u);
+  seeker.reset();
+
+  NetSession session;
+  ASSERT_EQ(session.SelectProvider(1, 0), kNetOk);
+  for (int i = 0; i < 5 && session.EnumSessions() == 0; ++i) {
+  }
+  std::vector<std::string> names;
+  for (int k = 0; session.GetSessionName(k); ++k) names.push_back(session.GetSessionName(k));
+  EXPECT_EQ(names, std::vector<std::string>{"HOSTY"});
+  // Asked again and again, by every way, it stays one row.
+  for (int i = 0; i < 15; ++i) {
+    session.RefreshSessions();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  names.clear();
+  for (int k = 0; session.GetSessionName(k); ++k) names.push_back(session.GetSessionName(k));
+  EXPECT_EQ(names, std::vector<std::string>{"HOSTY"});
+  session.Close();
+  server.Stop();
   hostT.reset();
   std::filesystem::remove_all(std::filesystem::path(store).parent_path());
   RegSetStorePath("");

@@ -416,9 +416,9 @@ TEST(NetHostile, AMemberCannotShutOutANewcomer) {
   ASSERT_EQ(member.session.AddLocalPlayer("MEMBER"), 1);
   const int memberPort = member.session.transport()->LocalPort();
 
-  // Machines that join by hand: each says where it takes links, and the
-  // rogue links up to the member as a newcomer should; the newcomer does
-  // not (yet).
+  // Machines that join by hand and bring a player (the others hear of a
+  // machine only then): each says where it takes links, and the rogue links
+  // up to the member as a newcomer should; the newcomer does not (yet).
   struct Raw {
     std::unique_ptr<NetTransport> t;
     int toHost = -1;
@@ -438,6 +438,17 @@ TEST(NetHostile, AMemberCannotShutOutANewcomer) {
       if (ev.kind == NetTransportEvent::kReceived && ev.data.size() == 4 && ev.data[0] == netwire::kWelcome)
         r.id = ev.data[1];
     ASSERT_GE(r.id, 0);
+    std::vector<uint8_t> add(2 + kNetNameSize, 0);
+    add[0] = netwire::kAdd;
+    add[1] = 1;
+    NetPutName(add.data() + 2, kNetNameSize, "RAW");
+    r.t->Send(r.toHost, add.data(), add.size());
+    host.session.Pump();
+    bool added = false;
+    while (r.t->Poll(&ev))
+      added |= ev.kind == NetTransportEvent::kReceived && ev.data.size() == 3 && ev.data[0] == netwire::kAdded &&
+               static_cast<int8_t>(ev.data[2]) >= 0;
+    ASSERT_TRUE(added);
   };
   Raw rogue{hub.MakeTransport()};
   join(rogue);
