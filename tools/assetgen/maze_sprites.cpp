@@ -17,6 +17,7 @@
 #include "events/maze3d/rc_writer.h"
 #include "tools/assetgen/draw.h"
 #include "tools/assetgen/maze.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -358,34 +359,41 @@ void DrawDoorIcon(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-void DrawIntroFrame(cairo_t* cr, int f) {
+void DrawIntroFrame(cairo_t* cr, int f, unsigned layers) {
   // The event's title card: a maze disc turning behind "3D MAZE".
-  cairo_save(cr);
-  cairo_translate(cr, 150, 150);
-  Ellipse(cr, 0, 0, 140, 140);
-  FillStroke(cr, {28, 36, 78}, 6, {220, 180, 60});
-  cairo_rotate(cr, f * 2 * M_PI / 16 / 4);
-  SetRgb(cr, {110, 134, 196});
-  cairo_set_line_width(cr, 7);
-  for (int ring = 1; ring <= 5; ++ring) {
-    const double r = ring * 24;
-    const double gap = 0.5 + ring * 0.9;
-    cairo_arc(cr, 0, 0, r, gap, gap + 2 * M_PI - 0.6);
-    cairo_stroke(cr);
-    cairo_move_to(cr, r * std::cos(gap + 1.7), r * std::sin(gap + 1.7));
-    cairo_line_to(cr, (r + 24) * std::cos(gap + 1.7), (r + 24) * std::sin(gap + 1.7));
-    cairo_stroke(cr);
+  {
+    TitleLayerScope card(cr, layers, kTitleCard);
+    cairo_save(cr);
+    cairo_translate(cr, 150, 150);
+    Ellipse(cr, 0, 0, 140, 140);
+    FillStroke(cr, {28, 36, 78}, 6, {220, 180, 60});
+    cairo_rotate(cr, f * 2 * M_PI / 16 / 4);
+    SetRgb(cr, {110, 134, 196});
+    cairo_set_line_width(cr, 7);
+    for (int ring = 1; ring <= 5; ++ring) {
+      const double r = ring * 24;
+      const double gap = 0.5 + ring * 0.9;
+      cairo_arc(cr, 0, 0, r, gap, gap + 2 * M_PI - 0.6);
+      cairo_stroke(cr);
+      cairo_move_to(cr, r * std::cos(gap + 1.7), r * std::sin(gap + 1.7));
+      cairo_line_to(cr, (r + 24) * std::cos(gap + 1.7), (r + 24) * std::sin(gap + 1.7));
+      cairo_stroke(cr);
+    }
+    cairo_restore(cr);
   }
-  cairo_restore(cr);
-  // The key man runs round the rim.
-  const double a = f * 2 * M_PI / 16;
-  cairo_save(cr);
-  cairo_translate(cr, 150 + 118 * std::cos(a) - 64, 150 + 118 * std::sin(a) - 60);
-  cairo_scale(cr, 1.0, 1.0);
-  DrawKeyMan(cr, a * 2);
-  cairo_restore(cr);
-  Text(cr, "3D", 150, 135, 70, {250, 230, 60}, 1, true);
-  Text(cr, "MAZE", 150, 205, 66, {255, 140, 30}, 1, true);
+  {
+    // The key man runs round inside the rim (his middle, half way up
+    // between his feet and his hat, on the circle), outside the letters.
+    TitleLayerScope figure(cr, layers, kTitleFigure);
+    const double a = f * 2 * M_PI / 16;
+    cairo_save(cr);
+    cairo_translate(cr, 150 + 106 * std::cos(a) - 64, 150 + 112 * std::sin(a) - 46);
+    DrawKeyMan(cr, a * 2);
+    cairo_restore(cr);
+  }
+  TitleLayerScope name(cr, layers, kTitleName);
+  Text(cr, "3D", 150, 138, 58, {250, 230, 60}, 1, true);
+  Text(cr, "MAZE", 150, 192, 48, {255, 140, 30}, 1, true);
 }
 
 // ---------------------------------------------------------------- assembly
@@ -423,6 +431,8 @@ Picture NewPicture(int w, int h) {
 }
 
 }  // namespace
+
+void DrawMazeTitle(cairo_t* cr, int f, unsigned layers) { DrawIntroFrame(cr, f, layers); }
 
 void GenerateMazeThings(Output& out) {
   std::vector<SpriteFile> sprites;
@@ -499,7 +509,7 @@ void GenerateMazeThings(Output& out) {
   std::vector<Picture> intro;
   for (int f = 0; f < kIntroPictureFrames; ++f) {
     Picture p = NewPicture(kIntroSize, kIntroSize);
-    DrawIntroFrame(p.cr(), f);
+    DrawIntroFrame(p.cr(), f, kTitleWhole);
     intro.push_back(std::move(p));
   }
 
