@@ -4,9 +4,11 @@
 // a breadth-first search finds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +121,44 @@ TEST(MazeData, PicturesHaveTheSizesTheEventDrawsBy) {
     }
     RcFree(px);
   }
+}
+
+// The word ENERGY, white over the energy bar, reads on every colour of the
+// bar (red, yellow, green as it grows) and on its empty, black part, in the
+// palette of every sky: its pixels differ in brightness from the bar's
+// under them as much as the status band's texts must from their panels.
+TEST(MazeData, TheEnergyLabelReadsOnEveryColourOfItsBar) {
+  std::vector<const char*> skies(std::begin(kSkyFile), std::end(kSkyFile));
+  skies.push_back(kSplitNightSky);
+  std::vector<uint8_t> frame(640 * 480);
+  g_mazeFrame = frame.data();
+  g_mazePitch = 640;
+  MazeHud hud;
+  for (const char* sky : skies) {
+    SCOPED_TRACE(sky);
+    RcLoader loader;
+    uint8_t palette[1024];
+    ASSERT_TRUE(loader.LoadBmpPalette(DataFile(sky).c_str(), palette));
+    auto brightness = [&](uint8_t i) {
+      return 0.299 * palette[4 * i + 2] + 0.587 * palette[4 * i + 1] + 0.114 * palette[4 * i];
+    };
+    for (int32_t length : {5, 15, 40}) {  // one of each colour, the rest of the bar empty
+      std::fill(frame.begin(), frame.end(), uint8_t(0));
+      hud.energy[0] = length;
+      hud.DrawScores();
+      int letters = 0;
+      for (int y = 407; y < 406 + kHudEnergyBarH; ++y)
+        for (int x = 89; x < 89 + kHudEnergyBarW; ++x) {
+          if (frame[size_t(y) * 640 + x] != 255) continue;
+          ++letters;
+          const uint8_t under = frame[size_t(406) * 640 + x];  // the bar's top row bears no letter
+          EXPECT_GE(std::fabs(brightness(255) - brightness(under)), 90.0)
+              << "length " << length << ": a letter at column " << x - 89 << " on colour " << int(under);
+        }
+      EXPECT_GT(letters, 60) << "length " << length;
+    }
+  }
+  g_mazeFrame = nullptr;
 }
 
 struct LoadedLevel {

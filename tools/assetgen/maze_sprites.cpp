@@ -266,6 +266,10 @@ void DrawWeapon(cairo_t* cr, int ch, double spin, double yaw, double cx, double 
 
 // ---------------------------------------------------------------- status bar
 
+// The item icons (52 x 25, drawn at the panels' x + 77) keep their picture
+// right of the item box's edge (x + 82) and left of the count (x + 99).
+constexpr double kIconMiddleX = 15.5;
+
 void DrawStatusBar(cairo_t* cr) {
   // Four panels; the faces are drawn under it through the face windows, the
   // energy bars, scores, items and keys over it, the names on its strips.
@@ -279,13 +283,16 @@ void DrawStatusBar(cairo_t* cr) {
     FillStroke(cr, {44, 58, 118}, 2, {160, 176, 214});
     RoundRect(cr, x - 3, 4, 70, 54, 4);  // face window frame
     FillStroke(cr, {220, 180, 60}, 1.5, {150, 110, 30});
-    RoundRect(cr, x - 4, 60, 72, 16, 3);  // name strip
+    // The name strip reaches under the item box's left edge: the name may
+    // run on to a pixel before the item (as in every event's band), with
+    // two pixels of the strip still beyond it.
+    RoundRect(cr, x - 6, 60, 86, 16, 3);  // name strip
     FillStroke(cr, {14, 18, 40}, 1, {110, 134, 196});
     RoundRect(cr, x + 74, 4, 66, 14, 3);  // energy bar
     FillStroke(cr, {14, 18, 40}, 1, {70, 92, 160});
     RoundRect(cr, x + 74, 21, 66, 11, 3);  // score
     FillStroke(cr, {14, 18, 40}, 1, {70, 92, 160});
-    RoundRect(cr, x + 74, 34, 66, 42, 3);  // key and item
+    RoundRect(cr, x + 82, 34, 58, 42, 3);  // key and item, right of the name strip
     FillStroke(cr, {14, 18, 40}, 1, {70, 92, 160});
   }
 }
@@ -486,10 +493,10 @@ void GenerateMazeThings(Output& out) {
   std::vector<Picture> strip;
   for (int i = 0; i < 4; ++i) {
     Picture p = NewPicture(kWeaponIconW, kWeaponIconH);
-    if (i == 0) DrawPill(p.cr(), 11, 12.5);
-    if (i == 1) DrawFist(p.cr(), 11, 12.5);
-    if (i == 2) DrawKey(p.cr(), 11, 12.5);
-    if (i == 3) DrawStar(p.cr(), 11, 12.5);
+    if (i == 0) DrawPill(p.cr(), kIconMiddleX, 12.5);
+    if (i == 1) DrawFist(p.cr(), kIconMiddleX, 12.5);
+    if (i == 2) DrawKey(p.cr(), kIconMiddleX, 12.5);
+    if (i == 3) DrawStar(p.cr(), kIconMiddleX, 12.5);
     strip.push_back(std::move(p));
   }
   std::vector<Picture> power;
@@ -503,7 +510,7 @@ void GenerateMazeThings(Output& out) {
   std::vector<Picture> weaponIcons;
   for (int ch = 0; ch < kCharacters; ++ch) {
     Picture p = NewPicture(kWeaponIconW, kWeaponIconH);
-    DrawWeapon(p.cr(), ch, -0.4, 0, 11, 12.5, 9);
+    DrawWeapon(p.cr(), ch, -0.4, 0, kIconMiddleX, 12.5, 8);
     weaponIcons.push_back(std::move(p));
   }
   std::vector<Picture> intro;
