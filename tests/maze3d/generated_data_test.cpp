@@ -4,6 +4,7 @@
 // a breadth-first search finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -376,19 +377,23 @@ TEST(MazeData, EveryStartPlaceShowsAClosedPaintedView) {
 }
 
 // Everybody starts facing east (heading 0) with the camera behind him: at
-// every start place of every level it steps back well clear of him, in the
-// single view (100 units, steps of 10) and in the split screen (70, steps
-// of 20). A start with a wall right behind it keeps the camera at his back
-// and his own figure fills the whole view.
-TEST(MazeData, TheCameraHasRoomBehindEveryStartPlace) {
+// every start place of every level the single view's camera steps back its
+// whole 100 (in steps of 10), so his figure is no larger than anywhere
+// else, and straight ahead the maze runs on at least three cells beyond
+// him; the split screen's (70, in steps of 20) at least 50.
+TEST(MazeData, TheCameraHasRoomBehindEveryStartPlaceAndTheMazeRunsOnAhead) {
   RcLoader loader;
   ASSERT_TRUE(loader.LoadData(DataFile(kEngineFile).c_str()));
+  ASSERT_TRUE(MazeBuildTables());
+  std::vector<uint8_t> frame(640 * 480);
+  g_mazeFrame = frame.data();
+  g_mazePitch = 640;
   for (int n = 0; n < kLevels; ++n) {
     SCOPED_TRACE(kLevelFile[n]);
     MazeResetWorld();
     LoadedLevel l(n);
-    g_mazeXWalls = l.level->xWalls;
-    g_mazeYWalls = l.level->yWalls;
+    std::memcpy(&g_mazeLevel, l.level.get(), sizeof(MazeLevel));
+    RayCaster caster;
     for (int s = 4; s < 12; ++s)
       for (const bool split : {false, true}) {
         MazeViewRecord v{};
@@ -398,10 +403,109 @@ TEST(MazeData, TheCameraHasRoomBehindEveryStartPlace) {
         v.moveDistance = split ? 70 : 100;
         if (split) g_mazeMover.MoveSlide(v);
         else g_mazeMover.MoveShort(v);
-        EXPECT_EQ(v.y, l.nav->point(s)[1]);
-        EXPECT_GE(l.nav->point(s)[0] - v.x, 50) << "start " << s << (split ? ", split screen" : ", single view");
+        const std::string where = "start " + std::to_string(s) + (split ? ", split screen" : ", single view");
+        EXPECT_EQ(v.y, l.nav->point(s)[1]) << where;
+        if (split) {  // its wider test of the walls stops it a step short beside a corridor's wall
+          EXPECT_GE(l.nav->point(s)[0] - v.x, 50) << where;
+          continue;
+        }
+        EXPECT_EQ(l.nav->point(s)[0] - v.x, 100) << where;
+        EXPECT_EQ(g_mazeCameraPulledIn, 0u) << where;
+        v.flags = kRunnerStartFlags;
+        v.player = 3;
+        v.heading = 0;
+        v.moveHeading = 0;
+        v.viewIndex = 65;
+        v.viewOffset = -10;
+        v.viewValue = g_floorRowTables[65];
+        caster.SetCamera(v);
+        caster.CastColumns();
+        EXPECT_GE(g_rayColumns[kRayColumnCount / 2].distance, 100 + 3 * 32) << where << ": a wall right ahead of him";
       }
+    std::memset(&g_mazeLevel, 0, sizeof(MazeLevel));  // the blocks stay with the loaded level
   }
+  g_mazeFrame = nullptr;
+  MazeFreeTables();
+  MazeResetWorld();
+}
+
+// The viewer's own character stands in the middle of the single view, the
+// camera 100 behind him (the distance of the single view), standing or in
+// any stride of his walk: he leaves the maze ahead in sight, covering no
+// more than a ninth of the view, and stands on the floor inside it.
+TEST(MazeData, TheViewersOwnCharacterLeavesTheMazeAheadInSight) {
+  RcLoader loader;
+  ASSERT_TRUE(loader.LoadData(DataFile(kEngineFile).c_str()));
+  ASSERT_TRUE(MazeBuildTables());
+  MazeResetWorld();
+  LoadedLevel l(0);
+  std::memcpy(&g_mazeLevel, l.level.get(), sizeof(MazeLevel));
+  g_mazeLevel.skyPicture = loader.LoadBmpPixels(DataFile(kSkyFile[3]).c_str(), &g_mazeLevel.skyWidth,
+                                                &g_mazeLevel.skyHeight);
+  g_mazeLevel.floorColour = uint8_t(kSkyFloorColour[3]);
+  std::vector<uint8_t> frame(640 * 480);
+  g_mazeFrame = frame.data();
+  g_mazePitch = 640;
+  g_mazeViewPlayer1 = 0;
+  g_mazeRoundState = 0;
+  g_mazeCameraDistance = 100;
+  MazeRunnerRecord& me = g_mazeRunners[0];
+  me.flags = kRunnerStartFlags;
+  me.player = 0;
+  me.x = l.nav->point(4)[0];
+  me.y = l.nav->point(4)[1];
+  // A heading with room for the whole camera distance behind him.
+  MazeViewRecord v{};
+  for (int heading : {0, 450, 900, 1350}) {
+    me.heading = int16_t(heading);
+    me.moveHeading = uint16_t(heading);
+    v = me;
+    v.viewIndex = 65;
+    v.viewOffset = -10;
+    v.viewValue = g_floorRowTables[65];
+    v.moveHeading = uint16_t(WrapAngle(heading + 900));
+    v.moveDistance = 100;
+    g_mazeMover.MoveShort(v);
+    v.heading = int16_t(heading);
+    v.moveHeading = uint16_t(heading);
+    if (!g_mazeCameraPulledIn) break;
+  }
+  ASSERT_EQ(g_mazeCameraPulledIn, 0u);
+  RayCaster caster;
+  for (int ch = 0; ch < kCharacters; ++ch) {
+    SCOPED_TRACE(kCharacterSprite[ch]);
+    uint32_t count = 0;
+    uint8_t* block = loader.LoadSpriteRle(DataFile(kCharacterSprite[ch]).c_str(), &count);
+    ASSERT_NE(block, nullptr);
+    RcLoader::ShiftSpriteColours(1, uint8_t(kBandFirst), block, count);
+    int most = 0, lowest = 0;
+    for (int pose = 0; pose <= kCharacterPoses[ch].walk; ++pose) {  // the stand, then the walk
+      me.pose = RcRecordAt(block, kDirections * pose);
+      std::fill(frame.begin(), frame.end(), uint8_t(0));
+      caster.SetCamera(v);
+      caster.CastColumns();
+      caster.CollectSprites();
+      caster.RenderSingleView();
+      int covered = 0;
+      for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x) {
+          const uint8_t c = frame[size_t(y) * 640 + x];
+          if (c >= kBandFirst && c < kBandFirst + 32) {
+            ++covered;
+            lowest = std::max(lowest, y);
+          }
+        }
+      most = std::max(most, covered);
+    }
+    EXPECT_GT(most, 640 * 400 / 100) << "he is drawn";
+    EXPECT_LE(most, 640 * 400 / 9) << "he covers " << most << " of the view's " << 640 * 400 << " pixels";
+    EXPECT_LT(lowest, 399) << "his feet stand inside the view";
+    RcFree(block);
+  }
+  g_mazeFrame = nullptr;
+  RcFree(g_mazeLevel.skyPicture);
+  std::memset(&g_mazeLevel, 0, sizeof(MazeLevel));
+  MazeFreeTables();
   MazeResetWorld();
 }
 

@@ -195,6 +195,10 @@ Frame ActionPose(Action a, int i, int n) {
 // One direction frame (drawn in the frame's 128 x 256 space, the floor at 256):
 // direction d shows the figure turned d eighths of a
 // turn from facing the viewer (2 facing screen left, 6 screen right).
+// A frame is as tall as a wall; the figure stands a little over half as
+// tall as the hedges, so that the player's own, a camera's length in front
+// of him, leaves the maze ahead in sight.
+constexpr double kFigureHeight = 132;
 void DrawCharacterFrame(cairo_t* cr, int ch, const Frame& f, int d) {
   Pose p = f.pose;
   p.turn += d * M_PI / 4;
@@ -203,7 +207,7 @@ void DrawCharacterFrame(cairo_t* cr, int ch, const Frame& f, int d) {
   cairo_translate(cr, 64, 256);
   if (mirror) cairo_scale(cr, -1, 1);
   cairo_rotate(cr, f.fall);
-  DrawCharacter(cr, ch, p, 0, -2, 176);
+  DrawCharacter(cr, ch, p, 0, -2, kFigureHeight);
   cairo_restore(cr);
 }
 
