@@ -509,6 +509,103 @@ TEST(MazeData, TheViewersOwnCharacterLeavesTheMazeAheadInSight) {
   MazeResetWorld();
 }
 
+// The automap (F4) draws the walls of the explored cells as one-pixel white
+// lines straight over the view's top right, where the sky and the walls'
+// tops are, and each player's map icon on his cell. As a game starts (the
+// cells round the player explored, he and the others at their start
+// places), on every level under every sky: his own icon leaves at least
+// three quarters of the lines round him in sight, and three quarters of
+// the lines stand out from the view under them as the status band's texts
+// must from their panels.
+TEST(MazeData, TheAutomapShowsTheWallsRoundThePlayer) {
+  RcLoader loader;
+  ASSERT_TRUE(loader.LoadData(DataFile(kEngineFile).c_str()));
+  ASSERT_TRUE(MazeBuildTables());
+  std::vector<uint8_t> frame(640 * 480), under(640 * 480), bare(640 * 480);
+  g_mazeFrame = frame.data();
+  g_mazePitch = 640;
+  for (int n = 0; n < kLevels; ++n)
+    for (int sky = 0; sky < kSkyChoices; ++sky) {
+      SCOPED_TRACE(std::string(kLevelFile[n]) + " under " + kSkyFile[sky]);
+      MazeResetWorld();
+      MazeHud hud;
+      g_mazeHud = &hud;
+      LoadedLevel l(n);
+      std::memcpy(&g_mazeLevel, l.level.get(), sizeof(MazeLevel));
+      g_mazeXWalls = g_mazeLevel.xWalls;
+      g_mazeYWalls = g_mazeLevel.yWalls;
+      uint8_t palette[1024];
+      ASSERT_TRUE(loader.LoadBmpPalette(DataFile(kSkyFile[sky]).c_str(), palette));
+      g_mazeLevel.skyPicture = loader.LoadBmpPixels(DataFile(kSkyFile[sky]).c_str(), &g_mazeLevel.skyWidth,
+                                                    &g_mazeLevel.skyHeight);
+      g_mazeLevel.floorColour = uint8_t(kSkyFloorColour[sky]);
+      // The four players at the first four start places, each with his
+      // character's map icon (RIZAZ, RAREZ VUDA, ZARU, RAZIRAZO) in his band.
+      for (int p = 0; p < 4; ++p) {
+        MazeRunnerRecord& r = g_mazeRunners[p];
+        r.flags = kRunnerStartFlags;
+        r.player = uint16_t(p);
+        r.x = l.nav->point(4 + p)[0];
+        r.y = l.nav->point(4 + p)[1];
+        uint8_t* icon = loader.LoadPicture(DataFile(kMapIcon[p]).c_str(), kMapIconSize, kMapIconSize);
+        ASSERT_NE(icon, nullptr);
+        RcLoader::ShiftColours(1, uint8_t(kBandFirst + 32 * p), icon, kMapIconSize * kMapIconSize);
+        hud.SetMapIcon(p, icon);
+      }
+      g_mazeViewPlayer1 = 0;
+      hud.NoteExplored();
+      MazeViewRecord v = g_mazeRunners[0];
+      v.moveHeading = 900;
+      v.moveDistance = 100;
+      g_mazeMover.MoveShort(v);
+      v.player = 3;  // the view only: his own figure is another test's
+      v.heading = 0;
+      v.moveHeading = 0;
+      v.viewIndex = 65;
+      v.viewOffset = -10;
+      v.viewValue = g_floorRowTables[65];
+      RayCaster caster;
+      caster.SetCamera(v);
+      caster.CastColumns();
+      caster.CollectSprites();
+      caster.RenderSingleView();
+      under = frame;
+      MazeRunnerRecord viewer = g_mazeRunners[0];
+      viewer.screenX = 320;
+      for (MazeRunnerRecord& r : g_mazeRunners) r.flags &= ~kRunnerInPlay;  // the map without its icons
+      hud.DrawAutomap(viewer);
+      bare = frame;
+      frame = under;
+      for (MazeRunnerRecord& r : g_mazeRunners) r.flags |= kRunnerInPlay;
+      hud.DrawAutomap(viewer);
+      auto brightness = [&](uint8_t i) {
+        return 0.299 * palette[4 * i + 2] + 0.587 * palette[4 * i + 1] + 0.114 * palette[4 * i];
+      };
+      int lines = 0, shown = 0, standing = 0;
+      for (int i = 0; i < 640 * 400; ++i) {
+        if (bare[i] == under[i]) continue;
+        ++lines;
+        shown += frame[i] == bare[i];
+        standing += std::fabs(brightness(bare[i]) - brightness(under[i])) >= 90.0;
+      }
+      EXPECT_GT(lines, 40) << "the walls round the start are drawn";
+      EXPECT_GE(shown, lines * 3 / 4) << "the icons hide " << lines - shown << " of the map's " << lines << " pixels";
+      EXPECT_GE(standing, lines * 3 / 4) << "of the map's " << lines << " pixels only " << standing
+                                         << " stand out from the view";
+      if (n == 0 && sky == 3) {
+        std::filesystem::create_directories(std::string(KEL_BINARY_DIR) + "/test-home/maze3d");
+        EXPECT_TRUE(WriteIndexedPng(std::string(KEL_BINARY_DIR) + "/test-home/maze3d/automap.png", frame.data(), 640,
+                                    400, 640, palette));
+      }
+      RcFree(g_mazeLevel.skyPicture);
+      std::memset(&g_mazeLevel, 0, sizeof(MazeLevel));  // the blocks stay with the loaded level
+      g_mazeHud = nullptr;
+    }
+  g_mazeFrame = nullptr;
+  MazeFreeTables();
+  MazeResetWorld();
+}
+
 }  // namespace
 
 namespace {

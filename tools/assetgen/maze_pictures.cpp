@@ -19,6 +19,9 @@ using namespace mazeassets;
 namespace {
 
 const Rgb kInk{22, 16, 24};
+// Each athlete's dot on the automap: RIZAZ's skin, RAREZ VUDA's fur, ZARU's
+// hair, RAZIRAZO's headband, RADEROZI's coat, ZOVI's visor.
+const Rgb kMapDot[6] = {{246, 188, 160}, {150, 96, 56}, {252, 222, 70}, {40, 180, 80}, {236, 124, 40}, {120, 220, 250}};
 
 // ---------------------------------------------------------------- skies
 
@@ -300,7 +303,12 @@ void GenerateMazeCharacters(Output& out) {
     Clear(face.cr());
     Clear(icon.cr());
     DrawFace(face.cr(), ch, 32, 26, 19, 1);
-    DrawFace(icon.cr(), ch, 10, 11, 7.5, 0);
+    // The automap's marker: a dot in the athlete's colour ringed in ink on
+    // his cell (the map draws the icon 10 pixels left of and 8 above the
+    // cell's corner), small enough to leave the walls round him in sight
+    // where a cell is two pixels wide.
+    Ellipse(icon.cr(), 11, 9, 3, 3);
+    FillStroke(icon.cr(), kMapDot[ch], 1.2, kInk);
     // The character's 32 colours: entry 1 repeats entry 2 (index 1 is never
     // chosen by the reducer), 2..32 fitted to the sprites, face and icon.
     ColourHistogram hist;
