@@ -361,6 +361,10 @@ XFile PieceMesh(uint32_t type) {
   look.floorRepeat = type == 2 ? 128.0f : 64.0f;
   look.wallPicture = da::kWallTexture;
   look.wallHeight = da::kWallHeight;
+  // A thin cap on the barrier: the chase camera's eye is only 2 above the
+  // tops, and a cap half as wide as the barrier is tall lay across the view
+  // like a grey slab whenever a skater kept near the barrier.
+  look.topWidth = 1.0f;
   // A straight's first wall is its left; a turn's first wall is its inside,
   // which is on the right of a right turn.
   return right ? BuildTrackPieceX(second, first, look) : BuildTrackPieceX(first, second, look);
