@@ -432,7 +432,8 @@ TEST(MazeData, TheCameraHasRoomBehindEveryStartPlaceAndTheMazeRunsOnAhead) {
 // The viewer's own character stands in the middle of the single view, the
 // camera 100 behind him (the distance of the single view), standing or in
 // any stride of his walk: he leaves the maze ahead in sight, covering no
-// more than a ninth of the view, and stands on the floor inside it.
+// more than a ninth of the view and none of the horizon, where the way
+// ahead runs out of sight, and stands on the floor inside it.
 TEST(MazeData, TheViewersOwnCharacterLeavesTheMazeAheadInSight) {
   RcLoader loader;
   ASSERT_TRUE(loader.LoadData(DataFile(kEngineFile).c_str()));
@@ -478,7 +479,7 @@ TEST(MazeData, TheViewersOwnCharacterLeavesTheMazeAheadInSight) {
     uint8_t* block = loader.LoadSpriteRle(DataFile(kCharacterSprite[ch]).c_str(), &count);
     ASSERT_NE(block, nullptr);
     RcLoader::ShiftSpriteColours(1, uint8_t(kBandFirst), block, count);
-    int most = 0, lowest = 0;
+    int most = 0, lowest = 0, highest = 400;
     for (int pose = 0; pose <= kCharacterPoses[ch].walk; ++pose) {  // the stand, then the walk
       me.pose = RcRecordAt(block, kDirections * pose);
       std::fill(frame.begin(), frame.end(), uint8_t(0));
@@ -493,6 +494,7 @@ TEST(MazeData, TheViewersOwnCharacterLeavesTheMazeAheadInSight) {
           if (c >= kBandFirst && c < kBandFirst + 32) {
             ++covered;
             lowest = std::max(lowest, y);
+            highest = std::min(highest, y);
           }
         }
       most = std::max(most, covered);
@@ -500,6 +502,10 @@ TEST(MazeData, TheViewersOwnCharacterLeavesTheMazeAheadInSight) {
     EXPECT_GT(most, 640 * 400 / 100) << "he is drawn";
     EXPECT_LE(most, 640 * 400 / 9) << "he covers " << most << " of the view's " << 640 * 400 << " pixels";
     EXPECT_LT(lowest, 399) << "his feet stand inside the view";
+    // The camera's eye (view index 65 of a wall's 128) looks over his head:
+    // where the corridor ahead runs out of sight, on the horizon (row 200
+    // plus the view offset), the view stays clear of him.
+    EXPECT_GE(highest, 200 + v.viewOffset + 8) << "his head reaches row " << highest << ", the horizon";
     RcFree(block);
   }
   g_mazeFrame = nullptr;

@@ -198,10 +198,12 @@ Frame ActionPose(Action a, int i, int n) {
 // One direction frame (drawn in the frame's 128 x 256 space, the floor at 256):
 // direction d shows the figure turned d eighths of a
 // turn from facing the viewer (2 facing screen left, 6 screen right).
-// A frame is as tall as a wall; the figure stands a little over half as
-// tall as the hedges, so that the player's own, a camera's length in front
-// of him, leaves the maze ahead in sight.
-constexpr double kFigureHeight = 132;
+// A frame is as tall as a wall (256 here). The camera behind the player
+// looks from a little over half a wall's height (its view index 65 of
+// 128): the figure, ears and antennae included, stands well below that, so
+// that the player's own, a camera's length in front of him, leaves the
+// horizon, where the way ahead runs out of sight, and most of the view clear.
+constexpr double kFigureHeight = 108;
 void DrawCharacterFrame(cairo_t* cr, int ch, const Frame& f, int d) {
   Pose p = f.pose;
   p.turn += d * M_PI / 4;
