@@ -4,9 +4,12 @@
 // a breadth-first search finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +122,44 @@ TEST(MazeData, PicturesHaveTheSizesTheEventDrawsBy) {
     }
     RcFree(px);
   }
+}
+
+// The word ENERGY, white over the energy bar, reads on every colour of the
+// bar (red, yellow, green as it grows) and on its empty, black part, in the
+// palette of every sky: its pixels differ in brightness from the bar's
+// under them as much as the status band's texts must from their panels.
+TEST(MazeData, TheEnergyLabelReadsOnEveryColourOfItsBar) {
+  std::vector<const char*> skies(std::begin(kSkyFile), std::end(kSkyFile));
+  skies.push_back(kSplitNightSky);
+  std::vector<uint8_t> frame(640 * 480);
+  g_mazeFrame = frame.data();
+  g_mazePitch = 640;
+  MazeHud hud;
+  for (const char* sky : skies) {
+    SCOPED_TRACE(sky);
+    RcLoader loader;
+    uint8_t palette[1024];
+    ASSERT_TRUE(loader.LoadBmpPalette(DataFile(sky).c_str(), palette));
+    auto brightness = [&](uint8_t i) {
+      return 0.299 * palette[4 * i + 2] + 0.587 * palette[4 * i + 1] + 0.114 * palette[4 * i];
+    };
+    for (int32_t length : {5, 15, 40}) {  // one of each colour, the rest of the bar empty
+      std::fill(frame.begin(), frame.end(), uint8_t(0));
+      hud.energy[0] = length;
+      hud.DrawScores();
+      int letters = 0;
+      for (int y = 407; y < 406 + kHudEnergyBarH; ++y)
+        for (int x = 89; x < 89 + kHudEnergyBarW; ++x) {
+          if (frame[size_t(y) * 640 + x] != 255) continue;
+          ++letters;
+          const uint8_t under = frame[size_t(406) * 640 + x];  // the bar's top row bears no letter
+          EXPECT_GE(std::fabs(brightness(255) - brightness(under)), 90.0)
+              << "length " << length << ": a letter at column " << x - 89 << " on colour " << int(under);
+        }
+      EXPECT_GT(letters, 60) << "length " << length;
+    }
+  }
+  g_mazeFrame = nullptr;
 }
 
 struct LoadedLevel {
@@ -336,19 +377,23 @@ TEST(MazeData, EveryStartPlaceShowsAClosedPaintedView) {
 }
 
 // Everybody starts facing east (heading 0) with the camera behind him: at
-// every start place of every level it steps back well clear of him, in the
-// single view (100 units, steps of 10) and in the split screen (70, steps
-// of 20). A start with a wall right behind it keeps the camera at his back
-// and his own figure fills the whole view.
-TEST(MazeData, TheCameraHasRoomBehindEveryStartPlace) {
+// every start place of every level the single view's camera steps back its
+// whole 100 (in steps of 10), so his figure is no larger than anywhere
+// else, and straight ahead the maze runs on at least three cells beyond
+// him; the split screen's (70, in steps of 20) at least 50.
+TEST(MazeData, TheCameraHasRoomBehindEveryStartPlaceAndTheMazeRunsOnAhead) {
   RcLoader loader;
   ASSERT_TRUE(loader.LoadData(DataFile(kEngineFile).c_str()));
+  ASSERT_TRUE(MazeBuildTables());
+  std::vector<uint8_t> frame(640 * 480);
+  g_mazeFrame = frame.data();
+  g_mazePitch = 640;
   for (int n = 0; n < kLevels; ++n) {
     SCOPED_TRACE(kLevelFile[n]);
     MazeResetWorld();
     LoadedLevel l(n);
-    g_mazeXWalls = l.level->xWalls;
-    g_mazeYWalls = l.level->yWalls;
+    std::memcpy(&g_mazeLevel, l.level.get(), sizeof(MazeLevel));
+    RayCaster caster;
     for (int s = 4; s < 12; ++s)
       for (const bool split : {false, true}) {
         MazeViewRecord v{};
@@ -358,10 +403,212 @@ TEST(MazeData, TheCameraHasRoomBehindEveryStartPlace) {
         v.moveDistance = split ? 70 : 100;
         if (split) g_mazeMover.MoveSlide(v);
         else g_mazeMover.MoveShort(v);
-        EXPECT_EQ(v.y, l.nav->point(s)[1]);
-        EXPECT_GE(l.nav->point(s)[0] - v.x, 50) << "start " << s << (split ? ", split screen" : ", single view");
+        const std::string where = "start " + std::to_string(s) + (split ? ", split screen" : ", single view");
+        EXPECT_EQ(v.y, l.nav->point(s)[1]) << where;
+        if (split) {  // its wider test of the walls stops it a step short beside a corridor's wall
+          EXPECT_GE(l.nav->point(s)[0] - v.x, 50) << where;
+          continue;
+        }
+        EXPECT_EQ(l.nav->point(s)[0] - v.x, 100) << where;
+        EXPECT_EQ(g_mazeCameraPulledIn, 0u) << where;
+        v.flags = kRunnerStartFlags;
+        v.player = 3;
+        v.heading = 0;
+        v.moveHeading = 0;
+        v.viewIndex = 65;
+        v.viewOffset = -10;
+        v.viewValue = g_floorRowTables[65];
+        caster.SetCamera(v);
+        caster.CastColumns();
+        EXPECT_GE(g_rayColumns[kRayColumnCount / 2].distance, 100 + 3 * 32) << where << ": a wall right ahead of him";
       }
+    std::memset(&g_mazeLevel, 0, sizeof(MazeLevel));  // the blocks stay with the loaded level
   }
+  g_mazeFrame = nullptr;
+  MazeFreeTables();
+  MazeResetWorld();
+}
+
+// The viewer's own character stands in the middle of the single view, the
+// camera 100 behind him (the distance of the single view), standing or in
+// any stride of his walk: he leaves the maze ahead in sight, covering no
+// more than a ninth of the view and none of the horizon, where the way
+// ahead runs out of sight, and stands on the floor inside it.
+TEST(MazeData, TheViewersOwnCharacterLeavesTheMazeAheadInSight) {
+  RcLoader loader;
+  ASSERT_TRUE(loader.LoadData(DataFile(kEngineFile).c_str()));
+  ASSERT_TRUE(MazeBuildTables());
+  MazeResetWorld();
+  LoadedLevel l(0);
+  std::memcpy(&g_mazeLevel, l.level.get(), sizeof(MazeLevel));
+  g_mazeLevel.skyPicture = loader.LoadBmpPixels(DataFile(kSkyFile[3]).c_str(), &g_mazeLevel.skyWidth,
+                                                &g_mazeLevel.skyHeight);
+  g_mazeLevel.floorColour = uint8_t(kSkyFloorColour[3]);
+  std::vector<uint8_t> frame(640 * 480);
+  g_mazeFrame = frame.data();
+  g_mazePitch = 640;
+  g_mazeViewPlayer1 = 0;
+  g_mazeRoundState = 0;
+  g_mazeCameraDistance = 100;
+  MazeRunnerRecord& me = g_mazeRunners[0];
+  me.flags = kRunnerStartFlags;
+  me.player = 0;
+  me.x = l.nav->point(4)[0];
+  me.y = l.nav->point(4)[1];
+  // A heading with room for the whole camera distance behind him.
+  MazeViewRecord v{};
+  for (int heading : {0, 450, 900, 1350}) {
+    me.heading = int16_t(heading);
+    me.moveHeading = uint16_t(heading);
+    v = me;
+    v.viewIndex = 65;
+    v.viewOffset = -10;
+    v.viewValue = g_floorRowTables[65];
+    v.moveHeading = uint16_t(WrapAngle(heading + 900));
+    v.moveDistance = 100;
+    g_mazeMover.MoveShort(v);
+    v.heading = int16_t(heading);
+    v.moveHeading = uint16_t(heading);
+    if (!g_mazeCameraPulledIn) break;
+  }
+  ASSERT_EQ(g_mazeCameraPulledIn, 0u);
+  RayCaster caster;
+  for (int ch = 0; ch < kCharacters; ++ch) {
+    SCOPED_TRACE(kCharacterSprite[ch]);
+    uint32_t count = 0;
+    uint8_t* block = loader.LoadSpriteRle(DataFile(kCharacterSprite[ch]).c_str(), &count);
+    ASSERT_NE(block, nullptr);
+    RcLoader::ShiftSpriteColours(1, uint8_t(kBandFirst), block, count);
+    int most = 0, lowest = 0, highest = 400;
+    for (int pose = 0; pose <= kCharacterPoses[ch].walk; ++pose) {  // the stand, then the walk
+      me.pose = RcRecordAt(block, kDirections * pose);
+      std::fill(frame.begin(), frame.end(), uint8_t(0));
+      caster.SetCamera(v);
+      caster.CastColumns();
+      caster.CollectSprites();
+      caster.RenderSingleView();
+      int covered = 0;
+      for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x) {
+          const uint8_t c = frame[size_t(y) * 640 + x];
+          if (c >= kBandFirst && c < kBandFirst + 32) {
+            ++covered;
+            lowest = std::max(lowest, y);
+            highest = std::min(highest, y);
+          }
+        }
+      most = std::max(most, covered);
+    }
+    EXPECT_GT(most, 640 * 400 / 100) << "he is drawn";
+    EXPECT_LE(most, 640 * 400 / 9) << "he covers " << most << " of the view's " << 640 * 400 << " pixels";
+    EXPECT_LT(lowest, 399) << "his feet stand inside the view";
+    // The camera's eye (view index 65 of a wall's 128) looks over his head:
+    // where the corridor ahead runs out of sight, on the horizon (row 200
+    // plus the view offset), the view stays clear of him.
+    EXPECT_GE(highest, 200 + v.viewOffset + 8) << "his head reaches row " << highest << ", the horizon";
+    RcFree(block);
+  }
+  g_mazeFrame = nullptr;
+  RcFree(g_mazeLevel.skyPicture);
+  std::memset(&g_mazeLevel, 0, sizeof(MazeLevel));
+  MazeFreeTables();
+  MazeResetWorld();
+}
+
+// The automap (F4) draws the walls of the explored cells as one-pixel white
+// lines straight over the view's top right, where the sky and the walls'
+// tops are, and each player's map icon on his cell. As a game starts (the
+// cells round the player explored, he and the others at their start
+// places), on every level under every sky: his own icon leaves at least
+// three quarters of the lines round him in sight, and three quarters of
+// the lines stand out from the view under them as the status band's texts
+// must from their panels.
+TEST(MazeData, TheAutomapShowsTheWallsRoundThePlayer) {
+  RcLoader loader;
+  ASSERT_TRUE(loader.LoadData(DataFile(kEngineFile).c_str()));
+  ASSERT_TRUE(MazeBuildTables());
+  std::vector<uint8_t> frame(640 * 480), under(640 * 480), bare(640 * 480);
+  g_mazeFrame = frame.data();
+  g_mazePitch = 640;
+  for (int n = 0; n < kLevels; ++n)
+    for (int sky = 0; sky < kSkyChoices; ++sky) {
+      SCOPED_TRACE(std::string(kLevelFile[n]) + " under " + kSkyFile[sky]);
+      MazeResetWorld();
+      MazeHud hud;
+      g_mazeHud = &hud;
+      LoadedLevel l(n);
+      std::memcpy(&g_mazeLevel, l.level.get(), sizeof(MazeLevel));
+      g_mazeXWalls = g_mazeLevel.xWalls;
+      g_mazeYWalls = g_mazeLevel.yWalls;
+      uint8_t palette[1024];
+      ASSERT_TRUE(loader.LoadBmpPalette(DataFile(kSkyFile[sky]).c_str(), palette));
+      g_mazeLevel.skyPicture = loader.LoadBmpPixels(DataFile(kSkyFile[sky]).c_str(), &g_mazeLevel.skyWidth,
+                                                    &g_mazeLevel.skyHeight);
+      g_mazeLevel.floorColour = uint8_t(kSkyFloorColour[sky]);
+      // The four players at the first four start places, each with his
+      // character's map icon (RIZAZ, RAREZ VUDA, ZARU, RAZIRAZO) in his band.
+      for (int p = 0; p < 4; ++p) {
+        MazeRunnerRecord& r = g_mazeRunners[p];
+        r.flags = kRunnerStartFlags;
+        r.player = uint16_t(p);
+        r.x = l.nav->point(4 + p)[0];
+        r.y = l.nav->point(4 + p)[1];
+        uint8_t* icon = loader.LoadPicture(DataFile(kMapIcon[p]).c_str(), kMapIconSize, kMapIconSize);
+        ASSERT_NE(icon, nullptr);
+        RcLoader::ShiftColours(1, uint8_t(kBandFirst + 32 * p), icon, kMapIconSize * kMapIconSize);
+        hud.SetMapIcon(p, icon);
+      }
+      g_mazeViewPlayer1 = 0;
+      hud.NoteExplored();
+      MazeViewRecord v = g_mazeRunners[0];
+      v.moveHeading = 900;
+      v.moveDistance = 100;
+      g_mazeMover.MoveShort(v);
+      v.player = 3;  // the view only: his own figure is another test's
+      v.heading = 0;
+      v.moveHeading = 0;
+      v.viewIndex = 65;
+      v.viewOffset = -10;
+      v.viewValue = g_floorRowTables[65];
+      RayCaster caster;
+      caster.SetCamera(v);
+      caster.CastColumns();
+      caster.CollectSprites();
+      caster.RenderSingleView();
+      under = frame;
+      MazeRunnerRecord viewer = g_mazeRunners[0];
+      viewer.screenX = 320;
+      for (MazeRunnerRecord& r : g_mazeRunners) r.flags &= ~kRunnerInPlay;  // the map without its icons
+      hud.DrawAutomap(viewer);
+      bare = frame;
+      frame = under;
+      for (MazeRunnerRecord& r : g_mazeRunners) r.flags |= kRunnerInPlay;
+      hud.DrawAutomap(viewer);
+      auto brightness = [&](uint8_t i) {
+        return 0.299 * palette[4 * i + 2] + 0.587 * palette[4 * i + 1] + 0.114 * palette[4 * i];
+      };
+      int lines = 0, shown = 0, standing = 0;
+      for (int i = 0; i < 640 * 400; ++i) {
+        if (bare[i] == under[i]) continue;
+        ++lines;
+        shown += frame[i] == bare[i];
+        standing += std::fabs(brightness(bare[i]) - brightness(under[i])) >= 90.0;
+      }
+      EXPECT_GT(lines, 40) << "the walls round the start are drawn";
+      EXPECT_GE(shown, lines * 3 / 4) << "the icons hide " << lines - shown << " of the map's " << lines << " pixels";
+      EXPECT_GE(standing, lines * 3 / 4) << "of the map's " << lines << " pixels only " << standing
+                                         << " stand out from the view";
+      if (n == 0 && sky == 3) {
+        std::filesystem::create_directories(std::string(KEL_BINARY_DIR) + "/test-home/maze3d");
+        EXPECT_TRUE(WriteIndexedPng(std::string(KEL_BINARY_DIR) + "/test-home/maze3d/automap.png", frame.data(), 640,
+                                    400, 640, palette));
+      }
+      RcFree(g_mazeLevel.skyPicture);
+      std::memset(&g_mazeLevel, 0, sizeof(MazeLevel));  // the blocks stay with the loaded level
+      g_mazeHud = nullptr;
+    }
+  g_mazeFrame = nullptr;
+  MazeFreeTables();
   MazeResetWorld();
 }
 

@@ -5,6 +5,7 @@
 // track piece that holds no mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,28 @@ struct Seen {
   // Rows of the play area (0..399) whose middle three columns (319..321)
   // are all colour 0, in the 120th race frame.
   int barRows = -1;
+  // The most of the play area that the barriers' tops covered in one frame
+  // (looked at every tenth race frame), in pixels.
+  int mostWallTop = 0;
 };
+
+// Pixels of the play area (0..399) in the flat grey of the barriers' tops.
+int WallTopPixels() {
+  DDSurface* back = ShellBackSurface();
+  if (!back || !back->GetPalette()) return -1;
+  const PaletteEntry* pal = back->GetPalette()->Entries();
+  bool top[256] = {};
+  for (int i = 0; i < 256; ++i)
+    top[i] = std::abs(pal[i].red - 140) <= 6 && std::abs(pal[i].green - 140) <= 6 && std::abs(pal[i].blue - 153) <= 6;
+  uint8_t* bits = nullptr;
+  int pitch = 0;
+  if (back->Lock(&bits, &pitch) != 0) return -1;
+  int n = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < back->GetWidth(); ++x) n += top[bits[static_cast<ptrdiff_t>(y) * pitch + x]];
+  back->Unlock();
+  return n;
+}
 
 int BarRows() {
   DDSurface* back = ShellBackSurface();
@@ -162,12 +184,23 @@ class DerbyEventTest : public testing::Test {
         if (ev->State() != kRace && (s->x != 76.0f + 10.0f * p || s->z != 320.0f)) seen->movedBeforeRace = true;
         seen->finishOrder[p] = ev->FinishOrder()[p];
       }
+      if (ev->State() == kRace && seen->raceFrames % 10 == 0)
+        seen->mostWallTop = std::max(seen->mostWallTop, WallTopPixels());
       if (seen->raceFrames == 120 && seen->barRows < 0) {
         seen->barRows = BarRows();
         if (!shot.empty()) SaveBackBuffer(shot);
       }
     };
     return o;
+  }
+
+  // The barriers' flat grey tops stay a thin rim seen from the chase
+  // camera, whose eye is 2 above them: never more than a fortieth of the
+  // play area (tops as wide as half the barrier's height lay across the
+  // view like a slab, up to a twentieth of it).
+  static void ExpectThinWallTops(const Seen& seen) {
+    EXPECT_GT(seen.mostWallTop, 0) << "the barriers' tops are in sight";
+    EXPECT_LE(seen.mostWallTop, 640 * 400 / 40) << "the barriers' tops covered " << seen.mostWallTop << " pixels";
   }
 
   static void ExpectPlaces(const std::array<PlayerRecord, 4>& records) {
@@ -232,6 +265,7 @@ TEST_F(DerbyEventTest, FourComputerSkatersRaceTwoLaps) {
     last = rec[p].result;
   }
   std::printf("derby: %d frames, %d race frames, clock %d s\n", seen.frames, seen.raceFrames, seen.clock);
+  ExpectThinWallTops(seen);
 }
 
 // Script actions of the input maps (up, down, left, right, fire 1..6).
@@ -283,6 +317,7 @@ TEST_F(DerbyEventTest, TheCameraKeepsOutOfASkaterWithHisBackToTheBarrier) {
   EXPECT_EQ(run.machines[0].result, 1);
   EXPECT_GE(seen.nearestGap[0], kCameraNearest - 0.01f);
   std::printf("camera: nearest %.2f to its skater, %.2f to another\n", seen.nearestGap[0], seen.nearestOther);
+  ExpectThinWallTops(seen);
 }
 
 // Two players on one machine: two views side by side, each chase camera

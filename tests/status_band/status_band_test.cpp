@@ -133,12 +133,34 @@ void Keep(const Frame& f, const std::string& file) {
   }
 }
 
+// Pixels of player p's name (what `shown` draws over `unnamed`) that have,
+// within two pixels, an edge of the band's picture: the picture's colour
+// changes there and no letter covers it. A name keeps its strip's ground
+// round it.
+int NamePixelsAgainstAnEdge(const Frame& shown, const Frame& unnamed, int p);
+
 // The faces animate on their own; what changes there is no text.
 bool InFaceBox(int x, int y) {
   if (y < kStatusBandTop || y >= kStatusBandTop + 62) return false;
   for (int p = 0; p < 4; ++p)
     if (x >= kFaceX[p] - 3 && x < kFaceX[p] + 73) return true;
   return false;
+}
+
+int NamePixelsAgainstAnEdge(const Frame& shown, const Frame& unnamed, int p) {
+  int against = 0;
+  for (int y = kStatusBandTop; y < 480; ++y)
+    for (int x = 160 * p; x < 160 * (p + 1); ++x) {
+      if (InFaceBox(x, y) || shown.At(x, y) == unnamed.At(x, y)) continue;
+      bool edge = false;
+      for (int dy = -2; dy <= 2 && !edge; ++dy)
+        for (int dx = -2; dx <= 2 && !edge; ++dx) {
+          const int nx = std::clamp(x + dx, 0, 639), ny = std::min(y + dy, 479);
+          edge = unnamed.At(nx, ny) != unnamed.At(x, y) && shown.At(nx, ny) == unnamed.At(nx, ny);
+        }
+      against += edge;
+    }
+  return against;
 }
 
 class StatusBand : public ::testing::TestWithParam<EventCase> {
@@ -208,11 +230,23 @@ TEST_P(StatusBand, TextsStandOutAndNamesStayInTheirBoxes) {
     for (int y = 0; y < box.height; ++y)
       for (int x = 0; x < box.width; ++x) glyph += bits[y * pitch + x] != 0;
     alone.Unlock();
+    EXPECT_EQ(NamePixelsAgainstAnEdge(shown, unnamed, p), 0)
+        << e.name << ": player " << p << "'s name lies against the edge of its strip";
     EXPECT_EQ(outside, 0) << e.name << ": player " << p << "'s name leaves its box";
     EXPECT_GE(inside, glyph * 9 / 10) << e.name << ": player " << p << "'s name shows " << inside << " of its "
                                      << glyph << " pixels (something is drawn over it)";
     EXPECT_GE(bright, inside * 3 / 4) << e.name << ": player " << p << "'s name stands out in " << bright
                                       << " of " << inside << " pixels";
+  }
+
+  // The longest of the athletes' own names (the computer's players go by
+  // them), at their own width, keep their strips' ground round them too.
+  for (const char* name : {"RAREZ VUDA", "RAZIRAZO", "RADEROZI"}) {
+    const Frame named = RunToFrame(e, name, true);
+    ASSERT_TRUE(named.Valid()) << e.name;
+    for (int p = 0; p < 4; ++p)
+      EXPECT_EQ(NamePixelsAgainstAnEdge(named, unnamed, p), 0)
+          << e.name << ": player " << p << "'s name " << name << " lies against the edge of its strip";
   }
 
   // The attempts panels: the label and the three results inside the box

@@ -17,6 +17,7 @@
 #include "tools/assetgen/audio.h"
 #include "tools/assetgen/draw.h"
 #include "tools/assetgen/gen.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -807,25 +808,32 @@ void DrawStatusBand(cairo_t* cr) {
   }
 }
 
-void DrawIntro(cairo_t* cr, int f) {
-  RoundRect(cr, 4, 4, kIntroW - 8, kIntroH - 8, 18);
-  FillStroke(cr, {40, 60, 130}, 3);
-  Gradient(cr, 14, 70, kIntroW - 28, kIntroH - 84, {120, 170, 240}, {220, 235, 250});
-  // A wall going by as the climber goes up.
-  cairo_rectangle(cr, 90, 70, 120, kIntroH - 84);
-  SetRgb(cr, {196, 120, 90});
-  cairo_fill(cr);
-  for (int r = 0; r < 5; ++r) {
-    double y = std::fmod(r * 60 + f * 7.5, 300) + 50;
-    if (y < 70 || y > kIntroH - 50) continue;
-    Rect(cr, 110, y, 30, 36, {150, 200, 230}, 1.5);
-    Rect(cr, 160, y, 30, 36, {150, 200, 230}, 1.5);
+void DrawIntro(cairo_t* cr, int f, unsigned layers) {
+  {
+    TitleLayerScope card(cr, layers, kTitleCard);
+    RoundRect(cr, 4, 4, kIntroW - 8, kIntroH - 8, 18);
+    FillStroke(cr, {40, 60, 130}, 3);
+    Gradient(cr, 14, 70, kIntroW - 28, kIntroH - 84, {120, 170, 240}, {220, 235, 250});
+    // A wall going by as the climber goes up.
+    cairo_rectangle(cr, 90, 70, 120, kIntroH - 84);
+    SetRgb(cr, {196, 120, 90});
+    cairo_fill(cr);
+    for (int r = 0; r < 5; ++r) {
+      double y = std::fmod(r * 60 + f * 7.5, 300) + 50;
+      if (y < 70 || y > kIntroH - 50) continue;
+      Rect(cr, 110, y, 30, 36, {150, 200, 230}, 1.5);
+      Rect(cr, 160, y, 30, 36, {150, 200, 230}, 1.5);
+    }
   }
-  Pose p = Hang();
-  const double s = std::sin(f * 2 * M_PI / kIntroSpriteFrames);
-  Arms(p, -2.85 - 0.3 * s, 0.3, 2.85 - 0.3 * s, -0.3);
-  Legs(p, -0.35 - 0.3 * s, -0.6, 0.35 - 0.3 * s, 0.6);
-  DrawCharacter(cr, 1, p, 150, 260, 120);
+  {
+    TitleLayerScope figure(cr, layers, kTitleFigure);
+    Pose p = Hang();
+    const double s = std::sin(f * 2 * M_PI / kIntroSpriteFrames);
+    Arms(p, -2.85 - 0.3 * s, 0.3, 2.85 - 0.3 * s, -0.3);
+    Legs(p, -0.35 - 0.3 * s, -0.6, 0.35 - 0.3 * s, 0.6);
+    DrawCharacter(cr, 1, p, 150, 260, 120);
+  }
+  TitleLayerScope name(cr, layers, kTitleName);
   Text(cr, "CRAZY", kIntroW / 2.0, 40, 30, {250, 200, 40}, 1, true);
   Text(cr, "CLIMBING", kIntroW / 2.0, 64, 26, {250, 200, 40}, 1, true);
 }
@@ -1034,6 +1042,8 @@ void GenerateClimbSounds(Output& out) {
 
 }  // namespace
 
+void DrawClimbTitle(cairo_t* cr, int f, unsigned layers) { DrawIntro(cr, f, layers); }
+
 void GenerateClimbing(Output& out) {
   std::vector<std::unique_ptr<Sheet>> sheets;
   auto add = [&](const char* path, bool pkc = false) -> Sheet& {
@@ -1116,7 +1126,7 @@ void GenerateClimbing(Output& out) {
   }
   {
     Sheet& s = add(kIntroSprite, true);
-    for (int f = 0; f < kIntroSpriteFrames; ++f) DrawIntro(s.Frame(kIntroW, kIntroH), f);
+    for (int f = 0; f < kIntroSpriteFrames; ++f) DrawIntro(s.Frame(kIntroW, kIntroH), f, kTitleWhole);
   }
   for (int k = 0; k < kObjectKinds; ++k) {
     Sheet& s = add(kObjects[k].sprite);

@@ -20,6 +20,7 @@
 #include "tools/assetgen/draw.h"
 #include "tools/assetgen/gen.h"
 #include "tools/assetgen/scenes.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -207,22 +208,35 @@ void DrawBurst(cairo_t* cr, int s, int frame, int frames) {
 
 // The announcer's animation: a badge with the event's name round a skater
 // gliding past the speed lines.
-void DrawIntroFrame(cairo_t* cr, int frame) {
+void DrawIntroFrame(cairo_t* cr, int frame, unsigned layers) {
   const double c = da::kIntroSize / 2.0, phase = frame / double(da::kIntroFrames);
-  Ellipse(cr, c, c, 146, 146);
-  FillStroke(cr, {28, 34, 70}, 6, {250, 204, 40});
+  {
+    TitleLayerScope card(cr, layers, kTitleCard);
+    Ellipse(cr, c, c, 146, 146);
+    FillStroke(cr, {28, 34, 70}, 6, {250, 204, 40});
+    cairo_save(cr);
+    Ellipse(cr, c, c, 140, 140);
+    cairo_clip(cr);
+    for (int k = 0; k < 7; ++k) {  // speed lines running past
+      const double y = 110 + k * 18, x = std::fmod(300 - phase * 300 + k * 97, 300.0);
+      cairo_rectangle(cr, x - 40, y, 80, 4);
+      SetRgb(cr, {90, 110, 170});
+      cairo_fill(cr);
+    }
+    cairo_rectangle(cr, 0, 222, da::kIntroSize, 8);
+    SetRgb(cr, kLine);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  {
+    TitleLayerScope name(cr, layers, kTitleName);
+    Text(cr, "ROLLER", c, 74, 36, {250, 204, 40}, 1, true);
+    Text(cr, "DERBY", c, 264, 36, {250, 204, 40}, 1, true);
+  }
+  TitleLayerScope figure(cr, layers, kTitleFigure);
   cairo_save(cr);
   Ellipse(cr, c, c, 140, 140);
   cairo_clip(cr);
-  for (int k = 0; k < 7; ++k) {  // speed lines running past
-    const double y = 110 + k * 18, x = std::fmod(300 - phase * 300 + k * 97, 300.0);
-    cairo_rectangle(cr, x - 40, y, 80, 4);
-    SetRgb(cr, {90, 110, 170});
-    cairo_fill(cr);
-  }
-  cairo_rectangle(cr, 0, 232, da::kIntroSize, 10);
-  SetRgb(cr, kLine);
-  cairo_fill(cr);
   Pose p;
   p.skates = true;
   p.turn = 1.35;
@@ -234,10 +248,8 @@ void DrawIntroFrame(cairo_t* cr, int frame) {
   p.arm[0] = -0.6 * s - 0.2;
   p.arm[1] = 0.6 * s + 0.2;
   p.mouth = 0.7;
-  DrawCharacter(cr, frame % da::kCharacters, p, c, 226, 120);
+  DrawCharacter(cr, frame % da::kCharacters, p, c, 218, 116);
   cairo_restore(cr);
-  Text(cr, "ROLLER", c, 62, 40, {250, 204, 40}, 1, true);
-  Text(cr, "DERBY", c, 272, 40, {250, 204, 40}, 1, true);
 }
 
 // ------------------------------------------------------------ the skaters
@@ -349,6 +361,10 @@ XFile PieceMesh(uint32_t type) {
   look.floorRepeat = type == 2 ? 128.0f : 64.0f;
   look.wallPicture = da::kWallTexture;
   look.wallHeight = da::kWallHeight;
+  // A thin cap on the barrier: the chase camera's eye is only 2 above the
+  // tops, and a cap half as wide as the barrier is tall lay across the view
+  // like a grey slab whenever a skater kept near the barrier.
+  look.topWidth = 1.0f;
   // A straight's first wall is its left; a turn's first wall is its inside,
   // which is on the right of a right turn.
   return right ? BuildTrackPieceX(second, first, look) : BuildTrackPieceX(first, second, look);
@@ -451,6 +467,8 @@ void GenerateDerbySounds(Output& out) {
 
 }  // namespace
 
+void DrawDerbyTitle(cairo_t* cr, int f, unsigned layers) { DrawIntroFrame(cr, f, layers); }
+
 void GenerateDerby(Output& out) {
   // The skater sheets take the longest: one thread each, beside the rest.
   std::vector<Bytes> sheetFiles(da::kCharacters);
@@ -493,7 +511,7 @@ void GenerateDerby(Output& out) {
   }
   {
     Picture& intro = add(da::kIntroSprite, true);
-    for (int f = 0; f < da::kIntroFrames; ++f) DrawIntroFrame(intro.Frame(da::kIntroSize, da::kIntroSize), f);
+    for (int f = 0; f < da::kIntroFrames; ++f) DrawIntroFrame(intro.Frame(da::kIntroSize, da::kIntroSize), f, kTitleWhole);
   }
   for (int c = 0; c < da::kCharacters; ++c) {
     const da::WeaponRow& w = da::kWeapons[c];

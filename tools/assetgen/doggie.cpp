@@ -13,6 +13,7 @@
 #include "tools/assetgen/audio.h"
 #include "tools/assetgen/draw.h"
 #include "tools/assetgen/gen.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -487,26 +488,34 @@ void JudgeFrame(cairo_t* cr, int f, double w, double h) {
   }
 }
 
-void TitleFrame(cairo_t* cr, int f, double w, double h) {
-  RoundRect(cr, 3, 3, w - 6, h - 6, 16);
-  FillStroke(cr, {30, 30, 80}, 3, {250, 220, 60});
-  Text(cr, "NICE DOGGIE", w / 2, 50, 32, {250, 220, 60}, 1, true);
-  Text(cr, "JUMP", w / 2, 88, 34, {250, 220, 60}, 1, true);
-  // A dog leaps across under the letters, snapping at the top.
+void TitleFrame(cairo_t* cr, int f, double w, double h, unsigned layers) {
   const double k = f / double(kIconFrames);
-  const double lift = std::sin(k * M_PI) * 46;
-  const double snap = (k > 0.35 && k < 0.65) ? std::sin((k - 0.35) / 0.3 * M_PI) : 0.1;
-  Dog(cr, 0, Lerp(w - 70, 80, k), h - 40, lift, 0.9 * std::sin(k * M_PI), snap, 0.5 * std::cos(k * M_PI));
-  // Paw prints along the bottom.
-  for (int i = 0; i < 6; ++i) {
-    double x = 40 + i * 44, y = h - 24 - (i % 2) * 8;
-    Ellipse(cr, x, y, 6, 5);
-    Fill(cr, i <= int(k * 6) ? Rgb{250, 250, 250} : Rgb{80, 80, 130});
-    for (int t = -1; t <= 1; ++t) {
-      Ellipse(cr, x + t * 5, y - 7, 2, 2);
+  {
+    TitleLayerScope card(cr, layers, kTitleCard);
+    RoundRect(cr, 3, 3, w - 6, h - 6, 16);
+    FillStroke(cr, {30, 30, 80}, 3, {250, 220, 60});
+    // Paw prints along the bottom, lit one by one as the dog goes.
+    for (int i = 0; i < 6; ++i) {
+      double x = 40 + i * 44, y = h - 24 - (i % 2) * 8;
+      Ellipse(cr, x, y, 6, 5);
       Fill(cr, i <= int(k * 6) ? Rgb{250, 250, 250} : Rgb{80, 80, 130});
+      for (int t = -1; t <= 1; ++t) {
+        Ellipse(cr, x + t * 5, y - 7, 2, 2);
+        Fill(cr, i <= int(k * 6) ? Rgb{250, 250, 250} : Rgb{80, 80, 130});
+      }
     }
   }
+  {
+    TitleLayerScope name(cr, layers, kTitleName);
+    Text(cr, "NICE DOGGIE", w / 2, 44, 30, {250, 220, 60}, 1, true);
+    Text(cr, "JUMP", w / 2, 78, 30, {250, 220, 60}, 1, true);
+  }
+  // A dog leaps across under the letters, snapping at the air, his ears
+  // and tail a little below them at the top of the leap.
+  TitleLayerScope figure(cr, layers, kTitleFigure);
+  const double lift = std::sin(k * M_PI) * 24;
+  const double snap = (k > 0.35 && k < 0.65) ? std::sin((k - 0.35) / 0.3 * M_PI) : 0.1;
+  Dog(cr, 0, Lerp(w - 70, 80, k), h - 40, lift, 0.9 * std::sin(k * M_PI), snap, 0.5 * std::cos(k * M_PI));
 }
 
 // --------------------------------------------------------------- jumpers
@@ -800,6 +809,8 @@ void DoggieSounds(Output& out) {
 
 }  // namespace
 
+void DrawDoggieTitle(cairo_t* cr, int f, unsigned layers) { TitleFrame(cr, f, kIconSize.w, kIconSize.h, layers); }
+
 void GenerateDoggie(Output& out) {
   std::vector<std::unique_ptr<Sheet>> sheets;
   auto add = [&](const char* path, bool opaque = false) -> Sheet& {
@@ -908,7 +919,7 @@ void GenerateDoggie(Output& out) {
     Sheet& low = add(kIconSpriteLowMemory);
     for (int f = 0; f <= kIconFrames; ++f) {
       cairo_t* cr = f < kIconFrames ? icon.Frame(kIconSize.w, kIconSize.h) : low.Frame(kIconSize.w, kIconSize.h);
-      TitleFrame(cr, f % kIconFrames, kIconSize.w, kIconSize.h);
+      TitleFrame(cr, f % kIconFrames, kIconSize.w, kIconSize.h, kTitleWhole);
     }
   }
 

@@ -623,6 +623,21 @@ void DrawCharacter(cairo_t* cr, int ch, const Pose& p, double x, double y, doubl
           FillStroke(cr, b.extra, 0);  // gravy stain
           Ellipse(cr, 2 * sx, hipY - 4, 10 * std::fabs(sx), 4);
           FillStroke(cr, b.skin, line);  // belly hanging out
+        } else {
+          // The singlet's back: its straps over the shoulders, a sweaty
+          // patch down the spine and the shorts' waistband over its hem.
+          const double ax = std::fabs(sx);
+          for (int side = -1; side <= 1; side += 2) {
+            cairo_move_to(cr, side * 8 * ax, shoulderY - 1);
+            cairo_line_to(cr, side * 10 * ax, hipY - b.torsoH * 0.78);
+          }
+          SetRgb(cr, {150, 146, 130});
+          cairo_set_line_width(cr, 4);
+          cairo_stroke(cr);
+          Ellipse(cr, 2 * sx, hipY - b.torsoH * 0.5, 6 * ax, b.torsoH * 0.3);
+          FillStroke(cr, {206, 204, 186}, 0);
+          cairo_rectangle(cr, -b.hipW * 1.5 * ax, hipY - 4, b.hipW * 3 * ax, 5);
+          FillStroke(cr, b.bottom, line);
         }
         break;
       }
@@ -737,9 +752,40 @@ void DrawCharacter(cairo_t* cr, int ch, const Pose& p, double x, double y, doubl
     if (back) {
       cairo_save(cr);
       cairo_translate(cr, 0, headY);
-      Ellipse(cr, 0, 0, b.headR * 0.9 * std::fabs(sx) + 2, b.headR);
+      const double halfW = b.headR * 0.9 * std::fabs(sx) + 2;
+      if (ch <= 2) {  // ears either side, behind the head
+        for (int side = -1; side <= 1; side += 2) {
+          Ellipse(cr, side * halfW, b.headR * 0.1, b.headR * 0.28, b.headR * 0.36);
+          FillStroke(cr, ch == 1 ? b.skinShade : b.skin, line);
+        }
+      }
+      Ellipse(cr, 0, 0, halfW, b.headR);
       Rgb backC = (ch == 3) ? b.hair : (ch == 2 ? b.hair : b.skin);
       FillStroke(cr, backC, line);
+      if (ch == 0) {  // a fringe of stubble round the bald crown, a fold at the nape
+        cairo_arc(cr, 0, b.headR * 0.05, b.headR * 0.78, 0.15 * M_PI, 0.85 * M_PI);
+        SetRgb(cr, b.hair);
+        cairo_set_line_width(cr, b.headR * 0.3);
+        cairo_stroke(cr);
+        cairo_arc(cr, 0, b.headR * 1.5, b.headR * 0.7, 1.3 * M_PI, 1.7 * M_PI);
+        SetRgb(cr, b.skinShade);
+        cairo_set_line_width(cr, line * 1.5);
+        cairo_stroke(cr);
+      }
+      if (ch == 1) {  // a darker crown of fur
+        Ellipse(cr, 0, -b.headR * 0.35, halfW * 0.7, b.headR * 0.45);
+        FillStroke(cr, b.hair, 0);
+      }
+      if (ch == 3) {  // the headband round the back of her head, knotted
+        cairo_save(cr);
+        Ellipse(cr, 0, 0, halfW, b.headR);
+        cairo_clip(cr);
+        cairo_rectangle(cr, -halfW, -b.headR * 0.45, 2 * halfW, b.headR * 0.3);
+        FillStroke(cr, b.extra, 0);
+        cairo_restore(cr);
+        Ellipse(cr, 0, -b.headR * 0.3, b.headR * 0.22, b.headR * 0.18);
+        FillStroke(cr, b.extra, line);
+      }
       if (ch == 5) {
         cairo_move_to(cr, -4, -b.headR * 0.8);
         cairo_line_to(cr, -6, -b.headR * 1.4);

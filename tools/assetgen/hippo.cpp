@@ -14,6 +14,7 @@
 #include "tools/assetgen/audio.h"
 #include "tools/assetgen/draw.h"
 #include "tools/assetgen/gen.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -477,6 +478,24 @@ void GenerateHippoSounds(Output& out) {
 
 }  // namespace
 
+// The name over the card's upper half; the hippo trots across under it, his
+// ears (the top of his bounce) a good way below "RUN".
+void DrawHippoTitle(cairo_t* cr, int f, unsigned layers) {
+  {
+    TitleLayerScope card(cr, layers, kTitleCard);
+    RoundRect(cr, 10, 30, kTitleW - 20, 240, 18);
+    FillStroke(cr, {60, 110, 50}, 3);
+  }
+  {
+    TitleLayerScope name(cr, layers, kTitleName);
+    Text(cr, "HIPPO", kTitleW / 2.0, 92, 50, {250, 200, 40}, 1, true);
+    Text(cr, "RUN", kTitleW / 2.0, 146, 50, {250, 200, 40}, 1, true);
+  }
+  TitleLayerScope figure(cr, layers, kTitleFigure);
+  const double k = f / double(kTitleFrames);
+  DrawHippoBody(cr, 90 + 120 * k, 258 - 8 * std::fabs(std::sin(k * 4 * M_PI)), k * 2, 0, 0, 0.3);
+}
+
 void GenerateHippo(Output& out) {
   // The runner sheets take the longest: one thread each, beside the rest.
   std::vector<Bytes> runnerFiles(kRows);
@@ -580,15 +599,7 @@ void GenerateHippo(Output& out) {
   }
   {
     Sheet& s = add(kTitleSprite);
-    for (int f = 0; f < kTitleFrames; ++f) {
-      cairo_t* cr = s.Frame(kTitleW, kTitleH);
-      RoundRect(cr, 10, 60, kTitleW - 20, 180, 18);
-      FillStroke(cr, {60, 110, 50}, 3);
-      Text(cr, "HIPPO", kTitleW / 2.0, 118, 50, {250, 200, 40}, 1, true);
-      Text(cr, "RUN", kTitleW / 2.0, 170, 50, {250, 200, 40}, 1, true);
-      const double k = f / double(kTitleFrames);
-      DrawHippoBody(cr, 90 + 120 * k, 232 - 8 * std::fabs(std::sin(k * 4 * M_PI)), k * 2, 0, 0, 0.3);
-    }
+    for (int f = 0; f < kTitleFrames; ++f) DrawHippoTitle(s.Frame(kTitleW, kTitleH), f, kTitleWhole);
   }
   {
     Sheet& s = add(kMapSprite);

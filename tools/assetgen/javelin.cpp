@@ -23,6 +23,7 @@
 #include "tools/assetgen/audio.h"
 #include "tools/assetgen/draw.h"
 #include "tools/assetgen/gen.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -552,17 +553,24 @@ void Smoke(cairo_t* cr, int f) {
 }
 
 // ------------------------------------------------------------ the announcer
-void AnnouncerCard(cairo_t* cr, int f) {
+void AnnouncerCard(cairo_t* cr, int f, unsigned layers) {
   const double w = kAnnouncerW, h = kAnnouncerH;
-  RoundRect(cr, 6, 6, w - 12, h - 12, 18);
-  FillStroke(cr, {40, 110, 60}, 3, {250, 200, 40});
-  Gradient(cr, 14, 80, w - 28, 120, {120, 180, 240}, {200, 230, 250});
-  cairo_rectangle(cr, 14, 200, w - 28, 70);
-  SetRgb(cr, {84, 166, 70});
-  cairo_fill(cr);
-  Text(cr, "JAVELIN", w / 2, 50, 34, {250, 200, 40}, 1, true);
-  Text(cr, "CATCH", w / 2, 284, 30, {250, 250, 250}, 1, true);
+  {
+    TitleLayerScope card(cr, layers, kTitleCard);
+    RoundRect(cr, 6, 6, w - 12, h - 12, 18);
+    FillStroke(cr, {40, 110, 60}, 3, {250, 200, 40});
+    Gradient(cr, 14, 80, w - 28, 120, {120, 180, 240}, {200, 230, 250});
+    cairo_rectangle(cr, 14, 200, w - 28, 70);
+    SetRgb(cr, {84, 166, 70});
+    cairo_fill(cr);
+  }
+  {
+    TitleLayerScope name(cr, layers, kTitleName);
+    Text(cr, "JAVELIN", w / 2, 50, 34, {250, 200, 40}, 1, true);
+    Text(cr, "CATCH", w / 2, 284, 30, {250, 250, 250}, 1, true);
+  }
   // Javelins raining down at an angle, moving with the frame.
+  TitleLayerScope figure(cr, layers, kTitleFigure);
   for (int i = 0; i < 3; ++i) {
     const double x = 60 + i * 85 + (i == 1 ? 10 : 0), y = 90 + std::fmod(f * 9.0 + i * 37, 90);
     Javelin(cr, x + 14, y + 40, x - 6, y - 12);
@@ -768,7 +776,7 @@ Scenery& DrawnScenery() {
   if (int(s.objects.size()) != kObjectsFrames) throw std::runtime_error("the objects picture's frames");
   for (int f = 0; f < kAnnouncerFrames; ++f) {
     s.announcer.push_back(std::make_unique<Canvas>(kAnnouncerW, kAnnouncerH));
-    AnnouncerCard(s.announcer.back()->cr(), f);
+    AnnouncerCard(s.announcer.back()->cr(), f, kTitleWhole);
   }
   return s;
 }
@@ -847,6 +855,8 @@ void JavelinSounds(Output& out) {
 }
 
 }  // namespace
+
+void DrawJavelinTitle(cairo_t* cr, int f, unsigned layers) { AnnouncerCard(cr, f, layers); }
 
 void AddJavelinColours(ColourHistogram* hist) {
   Scenery& s = DrawnScenery();

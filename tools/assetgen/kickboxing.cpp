@@ -15,6 +15,7 @@
 #include "tools/assetgen/draw.h"
 #include "tools/assetgen/gen.h"
 #include "tools/assetgen/scenes.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -221,12 +222,19 @@ void DrawDecoration(cairo_t* cr, int k, int w, int h) {
   }
 }
 
-void DrawTitle(cairo_t* cr, double phase) {
-  RoundRect(cr, 6, 50, kTitleW - 12, 200, 18);
-  FillStroke(cr, {120, 26, 26}, 4, {250, 220, 60});
-  Text(cr, "PLATFORM", kTitleW / 2.0, 108, 36, {250, 220, 60}, 1, true);
-  Text(cr, "KICKBOXING", kTitleW / 2.0, 154, 36, {250, 250, 250}, 1, true);
+void DrawTitle(cairo_t* cr, double phase, unsigned layers) {
+  {
+    TitleLayerScope card(cr, layers, kTitleCard);
+    RoundRect(cr, 6, 50, kTitleW - 12, 200, 18);
+    FillStroke(cr, {120, 26, 26}, 4, {250, 220, 60});
+  }
+  {
+    TitleLayerScope name(cr, layers, kTitleName);
+    Text(cr, "PLATFORM", kTitleW / 2.0, 108, 36, {250, 220, 60}, 1, true);
+    Text(cr, "KICKBOXING", kTitleW / 2.0, 154, 36, {250, 250, 250}, 1, true);
+  }
   // Two gloves meeting with a spark between them.
+  TitleLayerScope figure(cr, layers, kTitleFigure);
   const double reach = 30 * std::sin(phase * 2 * M_PI);
   DrawGlove(cr, 100 + reach, 205, 18);
   cairo_save(cr);  // the other glove faces the first
@@ -404,6 +412,8 @@ void FighterSheet(Sheet& s, int ch) {
 
 }  // namespace
 
+void DrawKickboxingTitle(cairo_t* cr, int f, unsigned layers) { DrawTitle(cr, f / double(kTitleFrames), layers); }
+
 void GenerateKickboxing(Output& out) {
   const Root D = Root::Data, P = Root::Program;
 
@@ -458,7 +468,7 @@ void GenerateKickboxing(Output& out) {
   }
   {
     Sheet& s = add(kTitleSprite);
-    for (int f = 0; f < kTitleFrames; ++f) DrawTitle(s.Frame(kTitleW, kTitleH), f / double(kTitleFrames));
+    for (int f = 0; f < kTitleFrames; ++f) DrawTitle(s.Frame(kTitleW, kTitleH), f / double(kTitleFrames), kTitleWhole);
   }
   for (int c = 0; c < kCharacters; ++c) {
     Sheet& s = add(kWeaponSprite[c]);

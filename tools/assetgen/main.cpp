@@ -6,6 +6,9 @@
 //       PNG contact sheets of the pictures for a person to look at (the
 //       `contact-sheets` target); naming sheets writes only those, after
 //       reading every picture all the same
+//   assetgen --title-layers <dir>
+//       the events' title cards drawn layer by layer (title_cards.h), for
+//       the asset tests
 //
 // The data set is made in parts (the menus, the shared sounds, each event's
 // data, the cut-scenes), run side by side on N threads (the cores the
@@ -27,6 +30,7 @@
 
 #include "tools/assetgen/gen.h"
 #include "tools/assetgen/jobs.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -168,7 +172,8 @@ std::string RunParts(OutputTree& tree, int threads, bool times) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: assetgen [-j N] [--times] <gamedata dir> | --contact-sheets <gamedata dir> <png dir> [sheet.png ...]\n");
+               "usage: assetgen [-j N] [--times] <gamedata dir> | --contact-sheets <gamedata dir> <png dir> "
+               "[sheet.png ...] | --title-layers <dir>\n");
   return 2;
 }
 
@@ -182,6 +187,10 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--contact-sheets") == 0) {
       SetThreads(Cores());
       return WriteContactSheets(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--title-layers") == 0) {
+      std::printf("assetgen: %d title card frames\n", WriteTitleLayers(argv[2]));
+      return 0;
     }
     int threads = Cores();
     bool times = false;

@@ -34,9 +34,11 @@ void Ramp(Palette* p, int first, int count, Rgb from, Rgb to) {
 Palette MazeDayPalette() {
   Palette p{};
   p[0] = {0, 0, 0};
-  p[kBarGreen] = {40, 210, 70};
-  p[kBarRed] = {230, 40, 30};
-  p[kBarYellow] = {250, 210, 40};
+  // The energy bar's colours, dark enough that the white ENERGY written
+  // over the bar reads on each of them as on the empty, black part.
+  p[kBarGreen] = {30, 150, 60};
+  p[kBarRed] = {196, 30, 30};
+  p[kBarYellow] = {200, 128, 16};
   // The status bar: navy panels, steel trim, gold rivets.
   const Rgb hud[12] = {{14, 18, 40},   {28, 36, 78},   {44, 58, 118},  {70, 92, 160},
                        {110, 134, 196}, {160, 176, 214}, {60, 60, 66},  {110, 110, 118},

@@ -197,17 +197,24 @@ void ChoosePlaces(Plan& plan, MazeRng& rng, int roomCount) {
   plan.rooms = Spread(plan, roomCandidates, roomCount, rng, plan.doors);
   for (int r : plan.rooms) plan.hubs[r].half = kRoomHalf;
   // Start places spread over the small hubs that are neither doors nor
-  // rooms, dead ends first (no route passes through them).
-  std::vector<int> deadEndStarts, otherStarts;
-  for (int i = 0; i < int(plan.hubs.size()); ++i)
-    if (!plan.hubs[i].door && plan.hubs[i].half == kHubHalf && Degree(plan.hubs[i]) < 4)  // room for the home's edge
-      (Degree(plan.hubs[i]) == 1 ? deadEndStarts : otherStarts).push_back(i);
+  // rooms. Everybody starts in his hub's south-east cell facing east, with
+  // the camera stepping back west behind him: first the hubs a corridor
+  // crosses from west to east (the camera gets its whole distance, and the
+  // player sees down the corridor ahead), then those with a corridor ahead,
+  // then dead ends (no route passes through them), then the rest.
+  std::vector<int> tiers[4];
+  for (int i = 0; i < int(plan.hubs.size()); ++i) {
+    const Hub& h = plan.hubs[i];
+    if (h.door || h.half != kHubHalf || Degree(h) >= 4) continue;  // room for the home's edge
+    const bool ahead = h.corridor[kEast] >= 0, behind = h.corridor[kWest] >= 0;
+    tiers[ahead && behind ? 0 : ahead ? 1 : Degree(h) == 1 ? 2 : 3].push_back(i);
+  }
   std::vector<int> avoid = plan.doors;
   avoid.insert(avoid.end(), plan.rooms.begin(), plan.rooms.end());
-  plan.starts = Spread(plan, deadEndStarts, 8, rng, avoid);
-  if (plan.starts.size() < 8) {
-    avoid.insert(avoid.end(), plan.starts.begin(), plan.starts.end());
-    std::vector<int> more = Spread(plan, otherStarts, 8 - int(plan.starts.size()), rng, avoid);
+  for (const std::vector<int>& tier : tiers) {
+    if (plan.starts.size() >= 8) break;
+    std::vector<int> more = Spread(plan, tier, 8 - int(plan.starts.size()), rng, avoid);
+    avoid.insert(avoid.end(), more.begin(), more.end());
     plan.starts.insert(plan.starts.end(), more.begin(), more.end());
   }
   // The key man waits in the rooms.

@@ -19,6 +19,9 @@ using namespace mazeassets;
 namespace {
 
 const Rgb kInk{22, 16, 24};
+// Each athlete's dot on the automap: RIZAZ's skin, RAREZ VUDA's fur, ZARU's
+// hair, RAZIRAZO's headband, RADEROZI's coat, ZOVI's visor.
+const Rgb kMapDot[6] = {{246, 188, 160}, {150, 96, 56}, {252, 222, 70}, {40, 180, 80}, {236, 124, 40}, {120, 220, 250}};
 
 // ---------------------------------------------------------------- skies
 
@@ -195,6 +198,12 @@ Frame ActionPose(Action a, int i, int n) {
 // One direction frame (drawn in the frame's 128 x 256 space, the floor at 256):
 // direction d shows the figure turned d eighths of a
 // turn from facing the viewer (2 facing screen left, 6 screen right).
+// A frame is as tall as a wall (256 here). The camera behind the player
+// looks from a little over half a wall's height (its view index 65 of
+// 128): the figure, ears and antennae included, stands well below that, so
+// that the player's own, a camera's length in front of him, leaves the
+// horizon, where the way ahead runs out of sight, and most of the view clear.
+constexpr double kFigureHeight = 108;
 void DrawCharacterFrame(cairo_t* cr, int ch, const Frame& f, int d) {
   Pose p = f.pose;
   p.turn += d * M_PI / 4;
@@ -203,7 +212,7 @@ void DrawCharacterFrame(cairo_t* cr, int ch, const Frame& f, int d) {
   cairo_translate(cr, 64, 256);
   if (mirror) cairo_scale(cr, -1, 1);
   cairo_rotate(cr, f.fall);
-  DrawCharacter(cr, ch, p, 0, -2, 176);
+  DrawCharacter(cr, ch, p, 0, -2, kFigureHeight);
   cairo_restore(cr);
 }
 
@@ -296,7 +305,12 @@ void GenerateMazeCharacters(Output& out) {
     Clear(face.cr());
     Clear(icon.cr());
     DrawFace(face.cr(), ch, 32, 26, 19, 1);
-    DrawFace(icon.cr(), ch, 10, 11, 7.5, 0);
+    // The automap's marker: a dot in the athlete's colour ringed in ink on
+    // his cell (the map draws the icon 10 pixels left of and 8 above the
+    // cell's corner), small enough to leave the walls round him in sight
+    // where a cell is two pixels wide.
+    Ellipse(icon.cr(), 11, 9, 3, 3);
+    FillStroke(icon.cr(), kMapDot[ch], 1.2, kInk);
     // The character's 32 colours: entry 1 repeats entry 2 (index 1 is never
     // chosen by the reducer), 2..32 fitted to the sprites, face and icon.
     ColourHistogram hist;

@@ -17,6 +17,7 @@
 #include "events/maze3d/rc_writer.h"
 #include "tools/assetgen/draw.h"
 #include "tools/assetgen/maze.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -265,6 +266,10 @@ void DrawWeapon(cairo_t* cr, int ch, double spin, double yaw, double cx, double 
 
 // ---------------------------------------------------------------- status bar
 
+// The item icons (52 x 25, drawn at the panels' x + 77) keep their picture
+// right of the item box's edge (x + 82) and left of the count (x + 99).
+constexpr double kIconMiddleX = 15.5;
+
 void DrawStatusBar(cairo_t* cr) {
   // Four panels; the faces are drawn under it through the face windows, the
   // energy bars, scores, items and keys over it, the names on its strips.
@@ -278,13 +283,16 @@ void DrawStatusBar(cairo_t* cr) {
     FillStroke(cr, {44, 58, 118}, 2, {160, 176, 214});
     RoundRect(cr, x - 3, 4, 70, 54, 4);  // face window frame
     FillStroke(cr, {220, 180, 60}, 1.5, {150, 110, 30});
-    RoundRect(cr, x - 4, 60, 72, 16, 3);  // name strip
+    // The name strip reaches under the item box's left edge: the name may
+    // run on to a pixel before the item (as in every event's band), with
+    // two pixels of the strip still beyond it.
+    RoundRect(cr, x - 6, 60, 86, 16, 3);  // name strip
     FillStroke(cr, {14, 18, 40}, 1, {110, 134, 196});
     RoundRect(cr, x + 74, 4, 66, 14, 3);  // energy bar
     FillStroke(cr, {14, 18, 40}, 1, {70, 92, 160});
     RoundRect(cr, x + 74, 21, 66, 11, 3);  // score
     FillStroke(cr, {14, 18, 40}, 1, {70, 92, 160});
-    RoundRect(cr, x + 74, 34, 66, 42, 3);  // key and item
+    RoundRect(cr, x + 82, 34, 58, 42, 3);  // key and item, right of the name strip
     FillStroke(cr, {14, 18, 40}, 1, {70, 92, 160});
   }
 }
@@ -358,34 +366,41 @@ void DrawDoorIcon(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-void DrawIntroFrame(cairo_t* cr, int f) {
+void DrawIntroFrame(cairo_t* cr, int f, unsigned layers) {
   // The event's title card: a maze disc turning behind "3D MAZE".
-  cairo_save(cr);
-  cairo_translate(cr, 150, 150);
-  Ellipse(cr, 0, 0, 140, 140);
-  FillStroke(cr, {28, 36, 78}, 6, {220, 180, 60});
-  cairo_rotate(cr, f * 2 * M_PI / 16 / 4);
-  SetRgb(cr, {110, 134, 196});
-  cairo_set_line_width(cr, 7);
-  for (int ring = 1; ring <= 5; ++ring) {
-    const double r = ring * 24;
-    const double gap = 0.5 + ring * 0.9;
-    cairo_arc(cr, 0, 0, r, gap, gap + 2 * M_PI - 0.6);
-    cairo_stroke(cr);
-    cairo_move_to(cr, r * std::cos(gap + 1.7), r * std::sin(gap + 1.7));
-    cairo_line_to(cr, (r + 24) * std::cos(gap + 1.7), (r + 24) * std::sin(gap + 1.7));
-    cairo_stroke(cr);
+  {
+    TitleLayerScope card(cr, layers, kTitleCard);
+    cairo_save(cr);
+    cairo_translate(cr, 150, 150);
+    Ellipse(cr, 0, 0, 140, 140);
+    FillStroke(cr, {28, 36, 78}, 6, {220, 180, 60});
+    cairo_rotate(cr, f * 2 * M_PI / 16 / 4);
+    SetRgb(cr, {110, 134, 196});
+    cairo_set_line_width(cr, 7);
+    for (int ring = 1; ring <= 5; ++ring) {
+      const double r = ring * 24;
+      const double gap = 0.5 + ring * 0.9;
+      cairo_arc(cr, 0, 0, r, gap, gap + 2 * M_PI - 0.6);
+      cairo_stroke(cr);
+      cairo_move_to(cr, r * std::cos(gap + 1.7), r * std::sin(gap + 1.7));
+      cairo_line_to(cr, (r + 24) * std::cos(gap + 1.7), (r + 24) * std::sin(gap + 1.7));
+      cairo_stroke(cr);
+    }
+    cairo_restore(cr);
   }
-  cairo_restore(cr);
-  // The key man runs round the rim.
-  const double a = f * 2 * M_PI / 16;
-  cairo_save(cr);
-  cairo_translate(cr, 150 + 118 * std::cos(a) - 64, 150 + 118 * std::sin(a) - 60);
-  cairo_scale(cr, 1.0, 1.0);
-  DrawKeyMan(cr, a * 2);
-  cairo_restore(cr);
-  Text(cr, "3D", 150, 135, 70, {250, 230, 60}, 1, true);
-  Text(cr, "MAZE", 150, 205, 66, {255, 140, 30}, 1, true);
+  {
+    // The key man runs round inside the rim (his middle, half way up
+    // between his feet and his hat, on the circle), outside the letters.
+    TitleLayerScope figure(cr, layers, kTitleFigure);
+    const double a = f * 2 * M_PI / 16;
+    cairo_save(cr);
+    cairo_translate(cr, 150 + 106 * std::cos(a) - 64, 150 + 112 * std::sin(a) - 46);
+    DrawKeyMan(cr, a * 2);
+    cairo_restore(cr);
+  }
+  TitleLayerScope name(cr, layers, kTitleName);
+  Text(cr, "3D", 150, 138, 58, {250, 230, 60}, 1, true);
+  Text(cr, "MAZE", 150, 192, 48, {255, 140, 30}, 1, true);
 }
 
 // ---------------------------------------------------------------- assembly
@@ -423,6 +438,8 @@ Picture NewPicture(int w, int h) {
 }
 
 }  // namespace
+
+void DrawMazeTitle(cairo_t* cr, int f, unsigned layers) { DrawIntroFrame(cr, f, layers); }
 
 void GenerateMazeThings(Output& out) {
   std::vector<SpriteFile> sprites;
@@ -476,10 +493,10 @@ void GenerateMazeThings(Output& out) {
   std::vector<Picture> strip;
   for (int i = 0; i < 4; ++i) {
     Picture p = NewPicture(kWeaponIconW, kWeaponIconH);
-    if (i == 0) DrawPill(p.cr(), 11, 12.5);
-    if (i == 1) DrawFist(p.cr(), 11, 12.5);
-    if (i == 2) DrawKey(p.cr(), 11, 12.5);
-    if (i == 3) DrawStar(p.cr(), 11, 12.5);
+    if (i == 0) DrawPill(p.cr(), kIconMiddleX, 12.5);
+    if (i == 1) DrawFist(p.cr(), kIconMiddleX, 12.5);
+    if (i == 2) DrawKey(p.cr(), kIconMiddleX, 12.5);
+    if (i == 3) DrawStar(p.cr(), kIconMiddleX, 12.5);
     strip.push_back(std::move(p));
   }
   std::vector<Picture> power;
@@ -493,13 +510,13 @@ void GenerateMazeThings(Output& out) {
   std::vector<Picture> weaponIcons;
   for (int ch = 0; ch < kCharacters; ++ch) {
     Picture p = NewPicture(kWeaponIconW, kWeaponIconH);
-    DrawWeapon(p.cr(), ch, -0.4, 0, 11, 12.5, 9);
+    DrawWeapon(p.cr(), ch, -0.4, 0, kIconMiddleX, 12.5, 8);
     weaponIcons.push_back(std::move(p));
   }
   std::vector<Picture> intro;
   for (int f = 0; f < kIntroPictureFrames; ++f) {
     Picture p = NewPicture(kIntroSize, kIntroSize);
-    DrawIntroFrame(p.cr(), f);
+    DrawIntroFrame(p.cr(), f, kTitleWhole);
     intro.push_back(std::move(p));
   }
 

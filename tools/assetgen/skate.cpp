@@ -16,6 +16,7 @@
 #include "tools/assetgen/draw.h"
 #include "tools/assetgen/gen.h"
 #include "tools/assetgen/scenes.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -570,6 +571,29 @@ Bytes RawMbm(const std::vector<std::unique_ptr<Canvas>>& frames, Quantizer& q, c
 
 }  // namespace
 
+// The two lines of the name clear of the card's sides, and the skaters
+// spinning on the ice under them with their arms up, below the letters.
+void DrawSkatingTitle(cairo_t* cr, int f, unsigned layers) {
+  {
+    TitleLayerScope card(cr, layers, kTitleCard);
+    RoundRect(cr, 6, 6, kIntroW - 12, kIntroH - 12, 18);
+    FillStroke(cr, {40, 60, 140}, 3);
+    Ellipse(cr, kIntroW / 2.0, 222, 120, 40);
+    FillStroke(cr, {226, 238, 250}, 2);
+  }
+  {
+    TitleLayerScope name(cr, layers, kTitleName);
+    Text(cr, "FULL CONTACT", kIntroW / 2.0, 48, 25, {250, 200, 40}, 1, true);
+    Text(cr, "FIGURE SKATING", kIntroW / 2.0, 82, 25, {250, 200, 40}, 1, true);
+  }
+  TitleLayerScope figure(cr, layers, kTitleFigure);
+  bool lying = false;
+  double fall = 0;
+  Pose spin = SkaterPose(10, double(f) / kIntroFrames, &lying, &fall);
+  spin.bounce *= 0.6;
+  DrawCharacter(cr, f % 6, spin, kIntroW / 2.0, 236, 100);
+}
+
 void GenerateSkating(Output& out) {
   // The six skater sheets take the longest: one thread each.
   std::vector<SkaterSheet> skaters(kCharacters);
@@ -665,18 +689,7 @@ void GenerateSkating(Output& out) {
   }
   for (int f = 0; f < kIntroFrames; ++f) {
     intro.push_back(std::make_unique<Canvas>(kIntroW, kIntroH));
-    cairo_t* cr = intro.back()->cr();
-    RoundRect(cr, 6, 6, kIntroW - 12, kIntroH - 12, 18);
-    FillStroke(cr, {40, 60, 140}, 3);
-    Ellipse(cr, kIntroW / 2.0, 200, 120, 40);
-    FillStroke(cr, {226, 238, 250}, 2);
-    Text(cr, "FULL CONTACT", kIntroW / 2.0, 54, 30, {250, 200, 40}, 1, true);
-    Text(cr, "FIGURE SKATING", kIntroW / 2.0, 92, 30, {250, 200, 40}, 1, true);
-    bool lying = false;
-    double fall = 0;
-    Pose spin = SkaterPose(10, double(f) / kIntroFrames, &lying, &fall);
-    spin.bounce *= 0.6;
-    DrawCharacter(cr, f % 6, spin, kIntroW / 2.0, 210, 100);
+    DrawSkatingTitle(intro.back()->cr(), f, kTitleWhole);
   }
   // The weapons: raw frames in the event palette.
   std::vector<std::vector<std::unique_ptr<Canvas>>> weapons(kCharacters);

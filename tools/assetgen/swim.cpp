@@ -14,6 +14,7 @@
 #include "tools/assetgen/draw.h"
 #include "tools/assetgen/gen.h"
 #include "tools/assetgen/scenes.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -195,6 +196,30 @@ Samples Bubbles(double seconds, uint32_t seed) {
 }
 
 }  // namespace
+
+void DrawSwimTitle(cairo_t* cr, int f, unsigned layers) {
+  const double k = f / double(kIntroFrames);
+  {
+    TitleLayerScope card(cr, layers, kTitleCard);
+    RoundRect(cr, 4, 60, kIntroW - 8, 180, 16);
+    FillStroke(cr, {20, 70, 130}, 3);
+  }
+  {
+    TitleLayerScope name(cr, layers, kTitleName);
+    Text(cr, "TROUBLED", kIntroW / 2.0, 114, 38, {250, 220, 60}, 1, true);
+    Text(cr, "WATERS", kIntroW / 2.0, 164, 38, {250, 220, 60}, 1, true);
+  }
+  // Bubbles rise and a shark swims to and fro under the name.
+  TitleLayerScope figure(cr, layers, kTitleFigure);
+  for (int b = 0; b < 6; ++b) {
+    Ellipse(cr, 40 + b * 45, 230 - std::fmod(b * 17 + f * 6, 40.0), 4, 4);
+    FillStroke(cr, {150, 200, 240}, 1, {250, 250, 250});
+  }
+  cairo_save(cr);
+  cairo_translate(cr, 100 + 36 * std::sin(k * 2 * M_PI), 176);
+  DrawCreature(cr, 0, 120, 60, k, 0.3, 1);
+  cairo_restore(cr);
+}
 
 void GenerateSwim(Output& out) {
   const Root D = Root::Data, P = Root::Program;
@@ -412,23 +437,7 @@ void GenerateSwim(Output& out) {
   }
   {
     Sheet& s = add(kIntroSprite);
-    for (int f = 0; f < kIntroFrames; ++f) {
-      cairo_t* cr = s.Frame(kIntroW, kIntroH);
-      RoundRect(cr, 4, 60, kIntroW - 8, 180, 16);
-      FillStroke(cr, {20, 70, 130}, 3);
-      Text(cr, "TROUBLED", kIntroW / 2.0, 120, 38, {250, 220, 60}, 1, true);
-      Text(cr, "WATERS", kIntroW / 2.0, 170, 38, {250, 220, 60}, 1, true);
-      const double k = f / double(kIntroFrames);
-      DrawCreature(cr, 0, 120, 60, k, 0.3, 1);
-      for (int b = 0; b < 6; ++b) {
-        Ellipse(cr, 40 + b * 45, 230 - std::fmod(b * 17 + f * 6, 40.0), 4, 4);
-        FillStroke(cr, {150, 200, 240}, 1, {250, 250, 250});
-      }
-      cairo_save(cr);
-      cairo_translate(cr, 150 + 40 * std::sin(k * 2 * M_PI), 190);
-      DrawCreature(cr, 0, 120, 60, k, 0.3, 1);
-      cairo_restore(cr);
-    }
+    for (int f = 0; f < kIntroFrames; ++f) DrawSwimTitle(s.Frame(kIntroW, kIntroH), f, kTitleWhole);
   }
 
   // The status band.

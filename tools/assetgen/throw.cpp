@@ -11,6 +11,7 @@
 #include "tools/assetgen/draw.h"
 #include "tools/assetgen/gen.h"
 #include "tools/assetgen/scenes.h"
+#include "tools/assetgen/title_cards.h"
 
 namespace assetgen {
 
@@ -248,6 +249,25 @@ void Cloud(cairo_t* cr, double w, double h, int variant) {
 }
 
 }  // namespace
+
+void DrawThrowTitle(cairo_t* cr, int f, unsigned layers) {
+  {
+    TitleLayerScope card(cr, layers, kTitleCard);
+    RoundRect(cr, 2, 2, kIconW - 4, kIconH - 4, 14);
+    FillStroke(cr, {40, 60, 130}, 3);
+  }
+  {
+    TitleLayerScope name(cr, layers, kTitleName);
+    Text(cr, "COMPUTER", kIconW / 2.0, 50, 34, {250, 200, 40}, 1, true);
+    Text(cr, "THROW", kIconW / 2.0, 92, 34, {250, 200, 40}, 1, true);
+  }
+  // Two computers tumble beside the shorter second line, clear of the
+  // words (beside the first they covered its first and last letters).
+  TitleLayerScope figure(cr, layers, kTitleFigure);
+  double k = f / double(kIconFrames);
+  DrawComputer(cr, 32, 86 - 8 * std::sin(k * M_PI), 36, k * 2 * M_PI, 0);
+  DrawComputer(cr, kIconW - 32, 86 - 8 * std::cos(k * M_PI), 36, -k * 2 * M_PI, 0);
+}
 
 void GenerateThrow(Output& out) {
   std::vector<std::unique_ptr<Sheet>> sheets;
@@ -507,15 +527,7 @@ void GenerateThrow(Output& out) {
     Sheet& low = add(kIconSpriteLowMemory);
     for (int f = 0; f < kIconFrames + 1; ++f) {
       cairo_t* cr = f < kIconFrames ? icon.Frame(kIconW, kIconH) : low.Frame(kIconW, kIconH);
-      RoundRect(cr, 2, 2, kIconW - 4, kIconH - 4, 14);
-      FillStroke(cr, {40, 60, 130}, 3);
-      Text(cr, "COMPUTER", kIconW / 2.0, 50, 34, {250, 200, 40}, 1, true);
-      Text(cr, "THROW", kIconW / 2.0, 92, 34, {250, 200, 40}, 1, true);
-      // Two computers tumble beside the shorter second line, clear of the
-      // words (beside the first they covered its first and last letters).
-      double k = (f % kIconFrames) / double(kIconFrames);
-      DrawComputer(cr, 32, 86 - 8 * std::sin(k * M_PI), 36, k * 2 * M_PI, 0);
-      DrawComputer(cr, kIconW - 32, 86 - 8 * std::cos(k * M_PI), 36, -k * 2 * M_PI, 0);
+      DrawThrowTitle(cr, f % kIconFrames, kTitleWhole);
     }
   }
 
