@@ -43,11 +43,14 @@ const char* const kEventHelp[10] = {
     "push, and back to the punch (the weapon only while you have some). With the push chosen, "
     "walk up behind your hippo and push it up the course with {ACTION 1}; each push costs a "
     "little energy. Watch the map to see where the others are. Fastest time wins.\n",
-    "NICE DOGGIE JUMP\n\nTap {ACTION 2} again and again to run up, and on in the air to fly "
-    "further. Hold {ACTION 1} to show the power meter and let go to take off: hop, step and "
-    "jump, each over its own pit of dogs. Land in the pit for distance: a fall over the dogs or "
-    "a landing short of the pit is a foul. Hold {ACTION 1 OF PLAYER 1} while a computer player "
-    "runs up to skip its jump (not in a network game). Three attempts each.\n",
+    "NICE DOGGIE JUMP\n\nTap {ACTION 2} again and again to run up, all the way to the pits: only a "
+    "fast run carries you over the dogs. Keep tapping on in the air to fly further. Hold {ACTION 1} a "
+    "moment and let go to take off, and let go just before your feet reach each pit of dogs: the hop "
+    "takes you over the first, the step over the second and the jump over the third, into the pit "
+    "beyond. While you hold {ACTION 1} the needle of the ANGLE meter rises from flat; held longer than "
+    "half a second it drops back to flat, and a take-off from there is feeble. A fall over the dogs or "
+    "a landing short of the pit is a foul. Hold {ACTION 1 OF PLAYER 1} while a computer player runs up "
+    "to skip its jump (not in a network game). Three attempts each; the longest counts.\n",
     "TROUBLED WATERS\n\nSwim through the underwater maze to the exit with {DIRECTIONS}. "
     "Sharks, eels and jellyfish get in the way. Let go of the keys at an air pump to refill "
     "your lungs. {ACTION 1} throws your weapon the way you swim. {ACTION 2} switches to the "
