@@ -293,7 +293,7 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
            "You start with the punch", "Shift steps to the weapon, the power pill and the push",
            "push it up the course with Ctrl"}},
       {4, {"Tap Shift again and again to run up", "Keep tapping on in the air to fly further",
-           "Hold Ctrl a moment and let go to take off"}},
+           "To take off, hold Ctrl"}},
       {5, {"Ctrl throws your weapon the way you swim", "Shift switches to the power pill",
            "Let go of the keys at an air pump to refill your lungs"}},
       {6, {"Ctrl attacks", "Shift steps from the attack to the weapon, the power pill and the jump"}},

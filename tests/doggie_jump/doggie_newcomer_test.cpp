@@ -1,7 +1,9 @@
 // A newcomer plays NICE DOGGIE JUMP as its help tells him, with a person's
-// timing: he taps the run key again and again all the way, and for each
-// take-off holds the first action key a moment and lets go just before his
-// feet reach the pit of dogs ahead. He must come down in the pit.
+// timing: he taps the run key again and again all the way; he starts
+// holding the first action key about half a second before his feet reach
+// the first pit and, for the step and the jump, as soon as he lands; and he
+// lets go as the ANGLE needle points halfway up. He must come down in the
+// pit, in at least two attempts of three.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,24 +31,31 @@ constexpr int kFeetX = 200;
 TEST(DoggieNewcomer, FollowsTheHelpIntoThePit) {
   const EventHelp help = ReadEventHelp(4);
   ExpectHelpSays(help.page, "the help page",
-                 {"Tap {ACTION 2} again and again", "all the way", "on in the air", "Hold {ACTION 1} a moment",
-                  "let go just before your feet reach each pit", "longer than half a second",
+                 {"Tap {ACTION 2} again and again", "all the way", "on in the air", "hold {ACTION 1}",
+                  "let go as it points halfway up", "longer than half a second",
+                  "about half a second before your feet reach the first pit", "take off again the moment you land",
                   "Hold {ACTION 1 OF PLAYER 1} while a computer player runs up to skip"});
   ExpectHelpSays(help.picker, "the training description",
-                 {"TAP {ACTION 2} AGAIN AND AGAIN ALL THE WAY", "A MOMENT", "LET GO JUST BEFORE EACH PIT"});
+                 {"TAP {ACTION 2} AGAIN AND AGAIN ALL THE WAY", "HALF A SECOND BEFORE THE FIRST PIT",
+                  "LET GO AS THE NEEDLE POINTS HALFWAY UP", "AGAIN AS YOU LAND"});
   ExpectHelpSays(help.readme, "the README",
-                 {"again and again", "all the way", "a moment", "just before your feet reach each pit",
-                  "half a second"});
+                 {"again and again", "all the way", "half a second before your feet reach the first pit",
+                  "halfway up", "again the moment you land"});
 
   const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
   ASSERT_TRUE(std::filesystem::exists(data + "/data/dog/palette.bmp"));
   setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
 
-  for (uint32_t seed : {11u, 12u, 13u}) {
+  for (uint32_t seed : {11u, 12u, 13u, 14u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Newcomer person(seed, kPeriodMs);
     std::string texts[3];
-    int pitAimed = -1;  // the take-off (0 hop, 1 step, 2 jump) whose let-go he has planned
+    // The take-off (0 hop, 1 step, 2 jump) whose press and let-go he has
+    // planned.
+    int pressedFor = -1, letGoFor = -1;
+    // "About half a second" before the pit; "halfway up" is between the
+    // needle's 30 and 40 degrees.
+    int hopLead = 0;
     HarnessOptions o;
     o.make = [] { return static_cast<GameScreen*>(new DoggieJumpEvent()); };
     o.players = ComputerFixtures();
@@ -56,12 +65,13 @@ TEST(DoggieNewcomer, FollowsTheHelpIntoThePit) {
     o.maxFrames = 6000;
     o.onFrame = [&](int, int frame, GameScreen* screen) {
       auto* ev = static_cast<DoggieJumpEvent*>(screen);
-      const int64_t now = person.Now(frame);
+      const int64_t now = TimeGetTime();
       const DoggieActor* j = CurrentJumper();
       const bool mine = j && g_doggieJumper == 0 && ev->GetEventState() == kDogJumping;
       if (!mine) {
         person.StopTapping(kFire2, now);
-        pitAimed = -1;
+        pressedFor = letGoFor = -1;
+        hopLead = 0;
         // The hint line says how to pass over a computer's jump.
         if (ev->ComputerJumpSkippable() && !person.Busy(kFire1, now)) person.HoldFor(kFire1, now);
       } else {
@@ -73,20 +83,37 @@ TEST(DoggieNewcomer, FollowsTheHelpIntoThePit) {
         } else {
           person.StartTapping(kFire2, now);
         }
-        // The pit ahead of his feet, and when they will reach it.
-        const int p = std::min(j->phase, 2);
-        const DoggieActor* edge = g_doggieActors[kKindPit1 + 1 + 3 * p];
-        if (onFoot && edge && pitAimed < p && j->step > 0 && edge->x > kFeetX) {
-          const int64_t reach = now + int64_t(edge->x - kFeetX) * kPeriodMs / j->step;
-          // "A moment": a quarter to half a second; he starts in time.
-          if (reach - now < 900) {
-            person.HoldUntil(kFire1, reach - 100, 250, 450);
-            pitAimed = p;
+        // For the hop he starts holding a moment before his feet reach the
+        // first pit; for the step and the jump as soon as he lands.
+        const int next = j->phase;  // take-offs made
+        if (pressedFor < next && next < 3) {
+          const DoggieActor* edge = g_doggieActors[kKindPit1 + 1];
+          if (next == 0 && onFoot && edge && j->step > 0 && edge->x > kFeetX) {
+            const int64_t reach = now + int64_t(edge->x - kFeetX) * kPeriodMs / j->step;
+            if (hopLead == 0) hopLead = person.Draw(400, 650);
+            if (reach - now < hopLead + 400) {
+              person.PressAt(kFire1, reach - hopLead);
+              pressedFor = next;
+            }
+          } else if (next > 0 && (j->state == kJumpLandHop || j->state == kJumpLandStep)) {
+            person.PressAndKeep(kFire1, now);
+            pressedFor = next;
           }
+        }
+        // The needle rises while he holds: he lets go as it reaches the mark.
+        if (j->meterShown && pressedFor == next && letGoFor < next) {
+          const int needle = person.Draw(4, 5);
+          const int wait = needle - j->meterPosition;
+          if (wait > 0) {
+            person.LetGoAt(kFire1, now + int64_t(wait) * kPeriodMs - kPeriodMs / 2);
+          } else {
+            person.LetGo(kFire1, now);
+          }
+          letGoFor = next;
         }
       }
       // The harness reads the script as it goes.
-      person.Play(frame, o.scripts[0]);
+      person.Play(frame, now, o.scripts[0]);
       for (int a = 0; a < 3; ++a) texts[a] = ev->GetJumpText(0, a);
       SleepMs(kPeriodMs);  // the event's pace on the virtual clock
     };

@@ -76,11 +76,20 @@ void Newcomer::HoldFor(int action, int64_t now, int minMs, int maxMs) {
 
 void Newcomer::PressAndKeep(int action, int64_t now) { Add(action, now + ReactionMs(), kKept); }
 
+void Newcomer::PressAt(int action, int64_t at) { Add(action, at + AimErrorMs(), kKept); }
+
 void Newcomer::LetGo(int action, int64_t now) {
   if (action < 0 || action >= kActions || spans_[action].empty()) return;
   Span& last = spans_[action].back();
   if (last.up != kKept) return;
   last.up = std::max({now + ReactionMs(), last.down + PersonTiming::kHoldMinMs, written_ + 1});
+}
+
+void Newcomer::LetGoAt(int action, int64_t upAt) {
+  if (action < 0 || action >= kActions || spans_[action].empty()) return;
+  Span& last = spans_[action].back();
+  if (last.up != kKept) return;
+  last.up = std::max({upAt + AimErrorMs(), last.down + PersonTiming::kHoldMinMs, written_ + 1});
 }
 
 void Newcomer::HoldUntil(int action, int64_t upAt, int minMs, int maxMs) {
@@ -104,13 +113,13 @@ bool Newcomer::Down(int action, int64_t now) const {
   return false;
 }
 
-void Newcomer::Play(int frame, InputScript& script) {
-  // Frame g = frame + 1 is read at the end of frame g: the keys that went
-  // down since the read before are its presses, those down at the read
-  // are held.
+void Newcomer::Play(int frame, int64_t now, InputScript& script) {
+  // Frame g = frame + 1 is read one period on: the keys that went down
+  // since the read before are its presses, those down at the read are
+  // held.
   const int g = frame + 1;
-  const int64_t from = int64_t(g) * period_;
-  const int64_t read = from + period_;
+  const int64_t from = written_;
+  const int64_t read = std::max(now, written_) + period_;
   Extend(read);
   for (int a = 0; a < kActions && a < kPlayerStateSize; ++a) {
     int presses = 0;

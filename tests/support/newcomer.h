@@ -12,15 +12,19 @@
 //     fingers 200 to 350 ms later;
 //   - a moment he sees coming (a pit drawing near, a meter rising) he meets
 //     within 80 ms either side of it, never to the frame.
-// Times are milliseconds of game time: frame f of an event of period P ms
-// ends at (f + 1) P, when its input is read; a key that goes down and up
-// between two reads is a press without the held bit, as the input maps have
-// it.
+// Times are milliseconds of the game's clock (the harness's virtual clock,
+// which the tests move on by the event's frame period each frame and which
+// the screens' own fades move on as well); the keys of the next frame are
+// read one period after the frame he has just seen. A key that goes down
+// and up between two reads is a press without the held bit, as the input
+// maps have it.
 //
 // In an event's test, from HarnessOptions::onFrame:
 //   Newcomer person(seed, 65);
+//   const int64_t now = TimeGetTime();
 //   ... decide on what is shown: person.StartTapping(kFire2, now) ...
-//   person.Play(frame, script);   // the keys of frame + 1
+//   person.Play(frame, now, script);   // the keys of frame + 1
+//   SleepMs(65);
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -41,8 +45,6 @@ class Newcomer {
   // 1) whose keys he has.
   Newcomer(uint32_t seed, int periodMs, int which = 0);
 
-  // The game time at the end of `frame`, when he sees it.
-  int64_t Now(int frame) const { return (int64_t(frame) + 1) * period_; }
   int PeriodMs() const { return period_; }
 
   // --- What he means to do, decided at `now` on what he has seen. ---
@@ -58,9 +60,15 @@ class Newcomer {
                int maxMs = PersonTiming::kHoldMaxMs);
   // Presses `action` as soon as he reacts and keeps it down until LetGo.
   void PressAndKeep(int action, int64_t now);
+  // Presses `action` at the moment `at` he sees coming, give or take his
+  // aim, and keeps it down until LetGo or LetGoAt.
+  void PressAt(int action, int64_t at);
   // Lets go of a kept key as soon as he reacts (not before it was down for
   // 0.2 s).
   void LetGo(int action, int64_t now);
+  // Lets go of a kept key at the moment `upAt` he sees coming, give or
+  // take his aim (not before it was down for 0.2 s).
+  void LetGoAt(int action, int64_t upAt);
   // Holds `action` for a time drawn from [minMs, maxMs] so that it comes up
   // at the moment `upAt` he sees coming, give or take his aim.
   void HoldUntil(int action, int64_t upAt, int minMs, int maxMs);
@@ -69,9 +77,10 @@ class Newcomer {
   // The key is down at `now`, as he has it.
   bool Down(int action, int64_t now) const;
 
-  // Writes his keys of frame `frame` + 1 into the script (call once a
-  // frame, after deciding on what frame `frame` showed).
-  void Play(int frame, InputScript& script);
+  // Writes his keys of frame `frame` + 1, read at `now` + the period, into
+  // the script (call once a frame, after deciding on what frame `frame`
+  // showed at `now`).
+  void Play(int frame, int64_t now, InputScript& script);
 
   // Draws from his own generator: a reaction time, an aim error, a whole
   // number in [lo, hi].
@@ -97,7 +106,7 @@ class Newcomer {
   bool tapping_[kActions] = {};
   int64_t nextTap_[kActions] = {};
   int64_t stopTap_[kActions] = {};
-  // The end of the last frame whose keys were written.
+  // The read of the last frame whose keys were written.
   int64_t written_ = 0;
   int presses_[kActions] = {};
 };

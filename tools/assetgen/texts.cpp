@@ -44,13 +44,14 @@ const char* const kEventHelp[10] = {
     "walk up behind your hippo and push it up the course with {ACTION 1}; each push costs a "
     "little energy. Watch the map to see where the others are. Fastest time wins.\n",
     "NICE DOGGIE JUMP\n\nTap {ACTION 2} again and again to run up, all the way to the pits: only a "
-    "fast run carries you over the dogs. Keep tapping on in the air to fly further. Hold {ACTION 1} a "
-    "moment and let go to take off, and let go just before your feet reach each pit of dogs: the hop "
-    "takes you over the first, the step over the second and the jump over the third, into the pit "
-    "beyond. While you hold {ACTION 1} the needle of the ANGLE meter rises from flat; held longer than "
-    "half a second it drops back to flat, and a take-off from there is feeble. A fall over the dogs or "
-    "a landing short of the pit is a foul. Hold {ACTION 1 OF PLAYER 1} while a computer player runs up "
-    "to skip its jump (not in a network game). Three attempts each; the longest counts.\n",
+    "fast run carries you over the dogs. Keep tapping on in the air to fly further. To take off, hold "
+    "{ACTION 1}: the needle of the ANGLE meter rises from flat, and you let go as it points halfway up. "
+    "It sets the angle of the take-off; held longer than half a second it drops back to flat, and a "
+    "take-off from there is feeble. Start holding about half a second before your feet reach the first "
+    "pit of dogs, for the hop; then take off again the moment you land, for the step over the second "
+    "pit and the jump over the third, into the pit beyond. A fall over the dogs or a landing short of "
+    "the pit is a foul. Hold {ACTION 1 OF PLAYER 1} while a computer player runs up to skip its jump "
+    "(not in a network game). Three attempts each; the longest counts.\n",
     "TROUBLED WATERS\n\nSwim through the underwater maze to the exit with {DIRECTIONS}. "
     "Sharks, eels and jellyfish get in the way. Let go of the keys at an air pump to refill "
     "your lungs. {ACTION 1} throws your weapon the way you swim. {ACTION 2} switches to the "
