@@ -286,7 +286,8 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
     int event;
     std::vector<const char*> says;
   } cases[] = {
-      {1, {"Tap Shift again and again to spin up", "hold Ctrl to aim and let go to throw"}},
+      {1, {"Tap Shift again and again to spin up", "hold Ctrl: the needle of the ANGLE meter swings up",
+           "Let go while the needle points halfway up"}},
       {2, {"Ctrl with Up or Down and a side punches or kicks", "Shift steps from the fists to the weapon",
            "Ctrl with Up or a side then throws the weapon"}},
       {3, {"Ctrl uses what your panel shows: it punches, throws your weapon the way you face, takes a power pill",

@@ -48,7 +48,7 @@ TEST(DoggieNewcomer, FollowsTheHelpIntoThePit) {
 
   for (uint32_t seed : {11u, 12u, 13u, 14u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    Newcomer person(seed, kPeriodMs);
+    Newcomer person(seed);
     std::string texts[3];
     // The take-off (0 hop, 1 step, 2 jump) whose press and let-go he has
     // planned.
@@ -63,6 +63,7 @@ TEST(DoggieNewcomer, FollowsTheHelpIntoThePit) {
     o.seed = seed;
     o.instanceGlobals = DoggieJumpInstanceGlobals();
     o.maxFrames = 6000;
+    o.readInput = [&](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
     o.onFrame = [&](int, int frame, GameScreen* screen) {
       auto* ev = static_cast<DoggieJumpEvent*>(screen);
       const int64_t now = TimeGetTime();
@@ -112,12 +113,9 @@ TEST(DoggieNewcomer, FollowsTheHelpIntoThePit) {
           letGoFor = next;
         }
       }
-      // The harness reads the script as it goes.
-      person.Play(frame, now, o.scripts[0]);
       for (int a = 0; a < 3; ++a) texts[a] = ev->GetJumpText(0, a);
       SleepMs(kPeriodMs);  // the event's pace on the virtual clock
     };
-    o.scripts.assign(1, InputScript());
     HarnessRun run = RunEventHarness(o);
     EXPECT_EQ(run.machines[0].result, 1);
     int valid = 0;

@@ -112,10 +112,10 @@ TEST(ControlNames, TrainingDescriptionsNameTheKeys) {
     EXPECT_EQ(d.find('{'), std::string::npos) << "event " << e << ": " << d;
     EXPECT_EQ(d.find("ACTION"), std::string::npos) << "event " << e << ": " << d;
   }
-  EXPECT_NE(TrainingDescription(1).find("HOLD CTRL TO AIM"), std::string::npos)
+  EXPECT_NE(TrainingDescription(1).find("HOLD CTRL AND LET GO"), std::string::npos)
       << TrainingDescription(1);
   g_controlModes[0] = kControlJoy1;
-  EXPECT_NE(TrainingDescription(1).find("HOLD JOYSTICK BUTTON 1 TO AIM"), std::string::npos);
+  EXPECT_NE(TrainingDescription(1).find("HOLD JOYSTICK BUTTON 1 AND LET GO"), std::string::npos);
   EXPECT_EQ(TrainingDescription(0), "");
   EXPECT_EQ(TrainingDescription(11), "");
 }
@@ -130,7 +130,7 @@ TEST(ControlNames, TrainingDescriptionsSayWhatTheKeysDo) {
     int event;
     std::vector<const char*> says;
   } cases[] = {
-      {1, {"TAP SHIFT TO SPIN UP", "HOLD CTRL TO AIM"}},
+      {1, {"TAP SHIFT AGAIN AND AGAIN TO SPIN UP", "NEAR THE LINE HOLD CTRL AND LET GO"}},
       {2, {"CTRL WITH UP OR DOWN AND A SIDE PUNCHES OR KICKS", "SHIFT STEPS TO THE WEAPON AND THE PILL",
            "CTRL WITH UP OR A SIDE THROWS"}},
       {3, {"START WITH THE PUNCH", "PRESS SHIFT TILL THE PUSH SHOWS", "PUSH IT WITH CTRL"}},

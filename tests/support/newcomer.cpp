@@ -9,8 +9,7 @@ constexpr int64_t kKept = INT64_MAX;
 constexpr int64_t kMinGapMs = 40;
 }  // namespace
 
-Newcomer::Newcomer(uint32_t seed, int periodMs, int which)
-    : rng_(seed), period_(std::max(1, periodMs)), which_(which) {}
+Newcomer::Newcomer(uint32_t seed, int which) : rng_(seed), which_(which) {}
 
 int Newcomer::Draw(int lo, int hi) {
   if (hi < lo) std::swap(lo, hi);
@@ -113,13 +112,11 @@ bool Newcomer::Down(int action, int64_t now) const {
   return false;
 }
 
-void Newcomer::Play(int frame, int64_t now, InputScript& script) {
-  // Frame g = frame + 1 is read one period on: the keys that went down
-  // since the read before are its presses, those down at the read are
-  // held.
-  const int g = frame + 1;
+bool Newcomer::Read(int which, int64_t now, uint8_t keys[kPlayerStateSize]) {
+  if (which != which_) return false;
+  std::fill(keys, keys + kPlayerStateSize, uint8_t{0});
   const int64_t from = written_;
-  const int64_t read = std::max(now, written_) + period_;
+  const int64_t read = std::max(now, written_);
   Extend(read);
   for (int a = 0; a < kActions && a < kPlayerStateSize; ++a) {
     int presses = 0;
@@ -129,8 +126,8 @@ void Newcomer::Play(int frame, int64_t now, InputScript& script) {
       if (it->down > from && it->down <= read) ++presses;
       if (it->down <= read && read < it->up) held = true;
     }
-    for (int p = 0; p < presses; ++p) script.Press(g, a, which_);
-    if (held) script.Keep(g, g, a, which_);
+    keys[a] = static_cast<uint8_t>((held ? 0x80 : 0) | std::min(presses, 127));
   }
   written_ = read;
+  return true;
 }

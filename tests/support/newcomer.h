@@ -14,22 +14,27 @@
 //     within 80 ms either side of it, never to the frame.
 // Times are milliseconds of the game's clock (the harness's virtual clock,
 // which the tests move on by the event's frame period each frame and which
-// the screens' own fades move on as well); the keys of the next frame are
-// read one period after the frame he has just seen. A key that goes down
-// and up between two reads is a press without the held bit, as the input
-// maps have it.
+// the screens' own fades move on as well). His keys are taken when the
+// screen reads them: the keys that went down since the read before are its
+// presses, those down at the read are held (a key that goes down and up
+// between two reads is a press without the held bit, as the input maps have
+// it).
 //
-// In an event's test, from HarnessOptions::onFrame:
-//   Newcomer person(seed, 65);
-//   const int64_t now = TimeGetTime();
-//   ... decide on what is shown: person.StartTapping(kFire2, now) ...
-//   person.Play(frame, now, script);   // the keys of frame + 1
-//   SleepMs(65);
+// In an event's test:
+//   Newcomer person(seed);
+//   o.readInput = [&](int, int, int which, uint8_t* keys) {
+//     return person.Read(which, TimeGetTime(), keys);
+//   };
+//   o.onFrame = [&](int, int, GameScreen* s) {
+//     const int64_t now = TimeGetTime();
+//     ... decide on what is shown: person.StartTapping(kFire2, now) ...
+//     SleepMs(65);  // the event's frame period
+//   };
 #include <cstdint>
 #include <random>
 #include <vector>
 
-#include "tests/support/event_harness.h"
+#include "base/player_records.h"
 
 struct PersonTiming {
   static constexpr int kTapGapMinMs = 125, kTapGapMaxMs = 200;  // 5 to 8 taps a second
@@ -41,11 +46,8 @@ struct PersonTiming {
 
 class Newcomer {
  public:
-  // `periodMs`: the event's frame period; `which`: the local player (0 or
-  // 1) whose keys he has.
-  Newcomer(uint32_t seed, int periodMs, int which = 0);
-
-  int PeriodMs() const { return period_; }
+  // `which`: the local player (0 or 1) whose keys he has.
+  explicit Newcomer(uint32_t seed, int which = 0);
 
   // --- What he means to do, decided at `now` on what he has seen. ---
   // Taps `action` again and again, 5 to 8 a second, until StopTapping.
@@ -77,10 +79,9 @@ class Newcomer {
   // The key is down at `now`, as he has it.
   bool Down(int action, int64_t now) const;
 
-  // Writes his keys of frame `frame` + 1, read at `now` + the period, into
-  // the script (call once a frame, after deciding on what frame `frame`
-  // showed at `now`).
-  void Play(int frame, int64_t now, InputScript& script);
+  // His keys as the screen reads them at `now` (false, nothing written,
+  // when `which` is not his local player).
+  bool Read(int which, int64_t now, uint8_t keys[kPlayerStateSize]);
 
   // Draws from his own generator: a reaction time, an aim error, a whole
   // number in [lo, hi].
@@ -100,13 +101,12 @@ class Newcomer {
   void Extend(int64_t until);
 
   std::mt19937 rng_;
-  int period_;
   int which_;
   std::vector<Span> spans_[kActions];
   bool tapping_[kActions] = {};
   int64_t nextTap_[kActions] = {};
   int64_t stopTap_[kActions] = {};
-  // The read of the last frame whose keys were written.
+  // The last read of his keys.
   int64_t written_ = 0;
   int presses_[kActions] = {};
 };

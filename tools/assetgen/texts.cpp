@@ -27,10 +27,13 @@ const char* const kGeneral =
     "on the new game screen to carry on.\n";
 
 const char* const kEventHelp[10] = {
-    "COMPUTER THROW\n\nTap {ACTION 2} again and again to spin up and build power; hold {ACTION 1} "
-    "to aim and let go to throw. The computer must come down past the line, or it is a foul. Hold "
-    "{ACTION 1 OF PLAYER 1} while a computer player runs up to skip its throw (not in a network "
-    "game). Three attempts each; the longest throw counts.\n",
+    "COMPUTER THROW\n\nTap {ACTION 2} again and again to spin up and run at the line: the faster you "
+    "tap, the harder you throw. As you near the line, in the last second of your run, hold {ACTION 1}: "
+    "the needle of the ANGLE meter swings up from flat, drops back and swings up again. Let go while "
+    "the needle points halfway up, before you reach the line; run over the line and you drop the "
+    "computer at your feet. It must come down past the line, or it is a foul. Hold {ACTION 1 OF PLAYER "
+    "1} while a computer player runs up to skip its throw (not in a network game). Three attempts each; "
+    "the longest throw counts.\n",
     "CRAZY CLIMBING\n\nClimb the skyscraper with {UP} and move along the wall with {LEFT} and "
     "{RIGHT}. Dodge what falls from the sky and the window sills, and reach out for money, "
     "ammunition and juice. {ACTION 1} with {UP} or {DOWN} and a side punches or kicks. "
