@@ -292,7 +292,7 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
            "Ctrl with Up or a side then throws the weapon"}},
       {3, {"Ctrl uses what your panel shows: it punches, throws your weapon the way you face, takes a power pill",
            "You start with the punch", "Shift steps to the weapon, the power pill and the push",
-           "push it up the course with Ctrl"}},
+           "press Ctrl once each time you are up against it"}},
       {4, {"Tap Shift again and again to run up", "Keep tapping on in the air to fly further",
            "To take off, hold Ctrl"}},
       {5, {"Ctrl throws your weapon the way you swim", "Shift switches to the power pill",

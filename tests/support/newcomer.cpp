@@ -99,6 +99,13 @@ void Newcomer::HoldUntil(int action, int64_t upAt, int minMs, int maxMs) {
   Add(action, up - hold, up);
 }
 
+void Newcomer::Hold(int action, bool down, int64_t now) {
+  if (action < 0 || action >= kActions) return;
+  const bool kept = !spans_[action].empty() && spans_[action].back().up == kKept;
+  if (down && !kept) PressAndKeep(action, now);
+  if (!down && kept) LetGo(action, now);
+}
+
 bool Newcomer::Busy(int action, int64_t now) const {
   if (action < 0 || action >= kActions) return false;
   if (tapping_[action] || (nextTap_[action] < stopTap_[action] && stopTap_[action] > now)) return true;

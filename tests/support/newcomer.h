@@ -74,6 +74,9 @@ class Newcomer {
   // Holds `action` for a time drawn from [minMs, maxMs] so that it comes up
   // at the moment `upAt` he sees coming, give or take his aim.
   void HoldUntil(int action, int64_t upAt, int minMs, int maxMs);
+  // Holds `action` down or lets it go, as soon as he reacts, when that is
+  // not already what he means to do with it (steering with the arrows).
+  void Hold(int action, bool down, int64_t now);
   // A hold or a press of `action` is planned or under way at `now` or later.
   bool Busy(int action, int64_t now) const;
   // The key is down at `now`, as he has it.

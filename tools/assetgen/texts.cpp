@@ -41,11 +41,16 @@ const char* const kEventHelp[10] = {
     "{ACTION 1} with {UP} or a side then throws the weapon, or takes a pill. On the roof wait "
     "for the helicopter's ladder. Fastest off the roof wins.\n",
     "HIPPO RUN\n\nWalk with {DIRECTIONS}. {ACTION 1} uses what your panel shows: it punches, "
-    "throws your weapon the way you face, takes a power pill or pushes. You start with the "
-    "punch: while you stand or walk, {ACTION 2} steps to the weapon, the power pill and the "
-    "push, and back to the punch (the weapon only while you have some). With the push chosen, "
-    "walk up behind your hippo and push it up the course with {ACTION 1}; each push costs a "
-    "little energy. Watch the map to see where the others are. Fastest time wins.\n",
+    "throws your weapon the way you face, takes a power pill or pushes. You start with the punch: "
+    "while you stand or walk, {ACTION 2} steps to the weapon, the power pill and the push, and back to "
+    "the punch (the weapon only while you have some). With the push chosen, walk round behind your "
+    "hippo (below it and to its left) and on up the course with {UP} and {RIGHT} held together, and "
+    "press {ACTION 1} once each time you are up against it: the shove sends it a few steps on, you "
+    "walk after it and shove again. A push pressed before you touch the hippo is wasted and slows you "
+    "down. A shove is as strong as you are (train your strength in the shop), and a power pill makes "
+    "it twice as strong for fifteen seconds. Each shove costs a point of energy, and with your energy "
+    "nearly gone you cannot shove: walk or stand a while to get your breath back. Watch the map to see "
+    "where the others are. Fastest time wins.\n",
     "NICE DOGGIE JUMP\n\nTap {ACTION 2} again and again to run up, all the way to the pits: only a "
     "fast run carries you over the dogs. Keep tapping on in the air to fly further. To take off, hold "
     "{ACTION 1}: the needle of the ANGLE meter rises from flat, and you let go as it points halfway up. "
