@@ -296,7 +296,7 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
       {4, {"Tap Shift again and again to run up", "Keep tapping on in the air to fly further",
            "To take off, hold Ctrl"}},
       {5, {"Ctrl throws your weapon the way you swim", "Shift switches to the power pill",
-           "Let go of the keys at an air pump to refill your lungs"}},
+           "stop right over an air pump, your swimmer on the pump itself and not beside it, and let go of the keys"}},
       {6, {"Ctrl attacks", "Shift steps from the attack to the weapon, the power pill and the jump"}},
       {7, {"Ctrl throws your weapon", "Shift steps to the power pill and the fists",
            "F1 held with 1 or 2 turns it round you", "F3 shows another player's view",

@@ -60,11 +60,15 @@ const char* const kEventHelp[10] = {
     "pit and the jump over the third, into the pit beyond. A fall over the dogs or a landing short of "
     "the pit is a foul. Hold {ACTION 1 OF PLAYER 1} while a computer player runs up to skip its jump "
     "(not in a network game). Three attempts each; the longest counts.\n",
-    "TROUBLED WATERS\n\nSwim through the underwater maze to the exit with {DIRECTIONS}. "
-    "Sharks, eels and jellyfish get in the way. Let go of the keys at an air pump to refill "
-    "your lungs. {ACTION 1} throws your weapon the way you swim. {ACTION 2} switches to the "
-    "power pill, which {ACTION 1} then takes, and back to the weapon (shown in your panel). "
-    "Fastest time wins.\n",
+    "TROUBLED WATERS\n\nSwim through the underwater maze to the exit with {DIRECTIONS}; your "
+    "swimmer keeps going a while after you let go. Sharks, eels and jellyfish get in the way. Watch "
+    "the AIR bar in your panel: it lasts from about half a minute to a minute of swimming (the more "
+    "endurance, the longer), runs out quicker while you hang still, and without air you can only "
+    "crawl. To get it back, stop right over an air pump, your swimmer on the pump itself and not "
+    "beside it, and let go of the keys: after a moment he stays there and breathes until the AIR bar "
+    "is full (about twenty seconds from empty). {ACTION 1} throws your weapon the way you swim. "
+    "{ACTION 2} switches to the power pill, which {ACTION 1} then takes, and back to the weapon (shown "
+    "in your panel). Fastest time wins.\n",
     "FULL CONTACT FIGURE SKATING\n\nSkate with {DIRECTIONS}; the skater keeps his momentum. "
     "{ACTION 1} attacks. {ACTION 2} steps from the attack to the weapon, the power pill "
     "and the jump, and back (shown in your panel): {ACTION 1} then throws, takes a pill or "
