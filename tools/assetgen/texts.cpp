@@ -84,9 +84,11 @@ const char* const kEventHelp[10] = {
     "up. F3 shows another player's view, F4 shows or hides the map. Two on one keyboard: F5 to "
     "F8 with 7, 8, 9 and 0 do the same for the right view.\n",
     "PLATFORM KICKBOXING\n\nMove with {DIRECTIONS}. {ACTION 1} punches; kept down, it goes on to "
-    "kick and then to the special attack. {ACTION 2} steps from the fists to the weapon and "
-    "the power pill (shown in your panel), which {ACTION 1} then throws or "
-    "takes. Blows score points; whoever falls off the platform loses his.\n",
+    "kick and then to the special attack. {ACTION 2} steps from the fists to the weapon and the power "
+    "pill (shown in your panel), which {ACTION 1} then throws or takes. Blows score points. Keep away "
+    "from the edges: whoever falls off the platform, walking over its edge or knocked flying, loses "
+    "all his points and is out of the fight, and once every person in the game has fallen off, the "
+    "event ends at once, however long the clock still runs.\n",
     "JAVELIN CATCH\n\nRun with {DIRECTIONS} (two held together run straight along the "
     "field's edges) and stand where something falls to catch it: a javelin is a point, juice "
     "energy, a crate ammunition, a bag money; a bomb explodes. Nothing is caught while "
