@@ -304,7 +304,8 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
       {8, {"Ctrl punches; kept down, it goes on to kick", "Shift steps from the fists to the weapon"}},
       {9, {"stand where something falls to catch it", "Nothing is caught while Ctrl is held for a punch or a throw",
            "Ctrl punches", "and back to the fists"}},
-      {10, {"Up pushes off", "Down brakes", "Ctrl punches", "Shift steps to the weapon and the power pill"}},
+      {10, {"Up pushes off", "keep Up down until you feel the push", "Down brakes", "Ctrl punches",
+            "Shift steps to the weapon and the power pill"}},
   };
   for (const auto& c : cases) {
     std::string text;

@@ -140,7 +140,7 @@ TEST(ControlNames, TrainingDescriptionsSayWhatTheKeysDo) {
       {7, {"CTRL THROWS YOUR WEAPON", "SHIFT STEPS TO THE PILL AND THE FISTS"}},
       {8, {"CTRL PUNCHES; KEPT DOWN IT GOES ON TO KICK", "SHIFT STEPS TO THE WEAPON AND THE PILL"}},
       {9, {"STAND WHERE A JAVELIN FALLS TO CATCH IT", "CTRL PUNCHES", "SHIFT STEPS TO THE WEAPON"}},
-      {10, {"UP PUSHES OFF", "DOWN BRAKES", "CTRL PUNCHES", "SHIFT STEPS TO THE WEAPON AND THE PILL"}},
+      {10, {"UP PUSHES OFF, ONCE A STRIDE", "DOWN BRAKES", "CTRL PUNCHES; SHIFT PICKS AN ITEM"}},
   };
   for (const auto& c : cases) {
     const std::string d = TrainingDescription(c.event);

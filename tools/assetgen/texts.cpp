@@ -95,10 +95,14 @@ const char* const kEventHelp[10] = {
     "{ACTION 1} is held for a punch or a throw. {ACTION 1} punches; {ACTION 2} steps to the "
     "weapon and the power pill (shown in your panel), which {ACTION 1} then throws or takes, "
     "and back to the fists. Most javelins wins.\n",
-    "ROLLER DERBY\n\nTwo laps of the twisting track. {UP} pushes off (each stride costs a "
-    "little energy), {DOWN} brakes, {LEFT} and {RIGHT} steer. {ACTION 1} punches; {ACTION 2} "
-    "steps to the weapon and the power pill (shown in your panel), which {ACTION 1} then "
-    "throws or takes. Mind the mines. Fastest time wins.\n"};
+    "ROLLER DERBY\n\nTwo laps of the twisting track. {UP} pushes off: your skater strides, pushing "
+    "once as each stride begins (about one a second), so keep {UP} down until you feel the push. Each "
+    "push costs energy, and you get your breath back only while {UP} is up: holding it all the way "
+    "soon leaves you too tired to push at all. Push up to a good speed, then let go and roll, and push "
+    "again as you slow. Slow down before the bends ({DOWN} brakes) and steer round them with {LEFT} and "
+    "{RIGHT}; rolling into a wall knocks you over, while with {UP} held you slide along it. {ACTION 1} "
+    "punches; {ACTION 2} steps to the weapon and the power pill (shown in your panel), which {ACTION 1} "
+    "then throws or takes. Mind the mines. Fastest time wins.\n"};
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
