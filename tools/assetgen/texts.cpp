@@ -72,8 +72,9 @@ const char* const kEventHelp[10] = {
     "FULL CONTACT FIGURE SKATING\n\nSkate with {DIRECTIONS}; the skater keeps his momentum. "
     "{ACTION 1} attacks. {ACTION 2} steps from the attack to the weapon, the power pill "
     "and the jump, and back (shown in your panel): {ACTION 1} then throws, takes a pill or "
-    "jumps. Only landed jumps score, the more the faster you skate; a jump needs energy. Most "
-    "points wins.\n",
+    "jumps. Only landed jumps score, the more the faster you skate; a jump needs energy. A jump "
+    "carries you on across the ice: take off in the open, going fast, with the boards and the others "
+    "well ahead, or you fall. Most points wins.\n",
     "3D MAZE\n\nCatch the key man and carry his key to the exit door. Walk with {UP} and "
     "{DOWN}, turn with {LEFT} and {RIGHT}. {ACTION 1} throws your weapon; {ACTION 2} steps to "
     "the power pill and the fists, and back to the weapon (shown in your panel), which "
