@@ -92,7 +92,9 @@ const char* const kEventHelp[10] = {
     "event ends at once, however long the clock still runs.\n",
     "JAVELIN CATCH\n\nRun with {DIRECTIONS} (two held together run straight along the "
     "field's edges) and stand where something falls to catch it: a javelin is a point, juice "
-    "energy, a crate ammunition, a bag money; a bomb explodes. Nothing is caught while "
+    "energy, a crate ammunition, a bag money; a bomb explodes. Its shadow on the field shows where "
+    "it comes down. Between the cannon's salvos wait in the middle of the field, from where most of "
+    "what falls is in reach. Nothing is caught while "
     "{ACTION 1} is held for a punch or a throw. {ACTION 1} punches; {ACTION 2} steps to the "
     "weapon and the power pill (shown in your panel), which {ACTION 1} then throws or takes, "
     "and back to the fists. Most javelins wins.\n",
