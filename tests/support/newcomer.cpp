@@ -73,6 +73,11 @@ void Newcomer::HoldFor(int action, int64_t now, int minMs, int maxMs) {
   Add(action, down, down + Draw(minMs, maxMs));
 }
 
+void Newcomer::HoldAbout(int action, int64_t now, int ms) {
+  const int64_t down = now + ReactionMs();
+  Add(action, down, down + std::max(PersonTiming::kHoldMinMs, ms + AimErrorMs()));
+}
+
 void Newcomer::PressAndKeep(int action, int64_t now) { Add(action, now + ReactionMs(), kKept); }
 
 void Newcomer::PressAt(int action, int64_t at) { Add(action, at + AimErrorMs(), kKept); }

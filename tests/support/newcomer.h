@@ -71,6 +71,9 @@ class Newcomer {
   // Lets go of a kept key at the moment `upAt` he sees coming, give or
   // take his aim (not before it was down for 0.2 s).
   void LetGoAt(int action, int64_t upAt);
+  // Presses `action` as soon as he reacts and holds it for about `ms` (a
+  // hold he has judged: give or take his aim, and never under 0.2 s).
+  void HoldAbout(int action, int64_t now, int ms);
   // Holds `action` for a time drawn from [minMs, maxMs] so that it comes up
   // at the moment `upAt` he sees coming, give or take his aim.
   void HoldUntil(int action, int64_t upAt, int minMs, int maxMs);
