@@ -36,7 +36,7 @@ TEST(DoggieNewcomer, FollowsTheHelpIntoThePit) {
                   "about half a second before your feet reach the first pit", "take off again the moment you land",
                   "Hold {ACTION 1 OF PLAYER 1} while a computer player runs up to skip"});
   ExpectHelpSays(help.picker, "the training description",
-                 {"TAP {ACTION 2} AGAIN AND AGAIN ALL THE WAY", "HALF A SECOND BEFORE THE FIRST PIT",
+                 {"TAP {ACTION 2} AGAIN AND AGAIN ALL THE WAY", "JUST BEFORE THE FIRST PIT HOLD {ACTION 1}",
                   "LET GO AS THE NEEDLE POINTS HALFWAY UP", "AGAIN AS YOU LAND"});
   ExpectHelpSays(help.readme, "the README",
                  {"again and again", "all the way", "half a second before your feet reach the first pit",

@@ -45,7 +45,7 @@ TEST(DerbyNewcomer, FollowsTheHelpRoundTheTrack) {
                   "you get your breath back only while {UP} is up", "then let go and roll", "Slow down before the bends",
                   "{DOWN} brakes", "steer round them with {LEFT} and {RIGHT}"});
   ExpectHelpSays(help.picker, "the training description",
-                 {"{UP} PUSHES OFF, ONCE A STRIDE", "THEN LET GO AND ROLL", "{DOWN} BRAKES FOR THE BENDS"});
+                 {"{UP} PUSHES ONCE A STRIDE, AT A COST IN ENERGY", "THEN LET GO AND ROLL", "{DOWN} BRAKES FOR THE BENDS"});
   ExpectHelpSays(help.readme, "the README",
                  {"up pushes off", "keep it down until you feel the push", "breath back only while up is up",
                   "Slow down before the bends"});
