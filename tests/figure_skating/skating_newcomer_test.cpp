@@ -28,16 +28,6 @@ constexpr int kPeriodMs = 66;
 constexpr int kMidX = 262, kMidY = 172;
 constexpr int kSpots[2][2] = {{110, 80}, {415, 265}};
 
-// The arrows of a direction 0..7 (0 up the screen, clockwise).
-void SkateTowards(Newcomer& person, int d, int64_t now) {
-  const bool up = d == 7 || d == 0 || d == 1, right = d == 1 || d == 2 || d == 3;
-  const bool down = d == 3 || d == 4 || d == 5, left = d == 5 || d == 6 || d == 7;
-  person.Hold(kActionUp, up, now);
-  person.Hold(kActionDown, down, now);
-  person.Hold(kActionLeft, left, now);
-  person.Hold(kActionRight, right, now);
-}
-
 TEST(SkatingNewcomer, FollowsTheHelpToLandedJumps) {
   const EventHelp help = ReadEventHelp(6);
   ExpectHelpSays(help.page, "the help page",
@@ -89,7 +79,7 @@ TEST(SkatingNewcomer, FollowsTheHelpToLandedJumps) {
       // Back and forth between the two spots across the rink.
       const int tx = kSpots[spot][0], ty = kSpots[spot][1];
       if (std::hypot(me->x - tx, me->y - ty) < 40) spot ^= 1;
-      SkateTowards(person, skaterules::DirectionTowards(tx - me->x, ty - me->y), now);
+      person.HoldArrows(skaterules::DirectionTowards(tx - me->x, ty - me->y), now);
       // Going fast through the middle, away from the boards: a jump.
       const bool middle = std::hypot(me->x - kMidX, me->y - kMidY) < 70;
       if (middle && me->selected == kSelJump && me->state != 4 && skaterules::LargestSpeed(me->momentum) >= 3 &&

@@ -22,29 +22,8 @@ using namespace hipporules;
 
 namespace hippo_newcomer {
 
-constexpr int kUp = 0, kDown = 1, kLeft = 2, kRight = 3, kFire1 = 4, kFire2 = 5;
+constexpr int kFire1 = 4, kFire2 = 5;
 constexpr int kPeriodMs = 65;
-
-// The arrows that walk in a direction 0..7 (0 up the screen, 1 up and right:
-// up the course, 2 right ...), as the event reads them.
-void SteerTo(Newcomer& person, int direction, int64_t now) {
-  bool up = false, down = false, left = false, right = false;
-  switch (direction) {
-    case 0: up = true; break;
-    case 1: up = right = true; break;
-    case 2: right = true; break;
-    case 3: right = down = true; break;
-    case 4: down = true; break;
-    case 5: down = left = true; break;
-    case 6: left = true; break;
-    case 7: left = up = true; break;
-    default: break;
-  }
-  person.Hold(kUp, up, now);
-  person.Hold(kDown, down, now);
-  person.Hold(kLeft, left, now);
-  person.Hold(kRight, right, now);
-}
 
 TEST(HippoNewcomer, FollowsTheHelpOverTheLine) {
   const EventHelp help = ReadEventHelp(3);
@@ -101,11 +80,11 @@ TEST(HippoNewcomer, FollowsTheHelpOverTheLine) {
       const HippoActor* me = g_hippoActors[0];
       const HippoActor* hippo = g_hippoActors[4];
       if (ev->GetIntroPhase() != kIntroRace || !me || !hippo || finish.finished[0]) {
-        SteerTo(person, 8, now);
+        person.HoldArrows(-1, now);
         person.StopTapping(kFire1, now);
       } else if (me->selectedItem != kItemPush) {
         // Till the push shows in his panel.
-        SteerTo(person, 8, now);
+        person.HoldArrows(-1, now);
         person.StopTapping(kFire1, now);
         if (now >= lookAgain) {
           person.TapOnce(kFire2, now);
@@ -118,9 +97,9 @@ TEST(HippoNewcomer, FollowsTheHelpOverTheLine) {
         const int dx = hippo->worldX - me->worldX, dy = hippo->worldY - me->worldY;
         const bool behind = dy > 10 && dx > -40 && dx < 60;
         if (!behind) {
-          SteerTo(person, DirectionTo(me->worldX, me->worldY, hippo->worldX, hippo->worldY - 70), now);
+          person.HoldArrows(DirectionTo(me->worldX, me->worldY, hippo->worldX, hippo->worldY - 70), now);
         } else {
-          SteerTo(person, 1, now);
+          person.HoldArrows(1, now);
           // Once each time he is up against it, not while a push goes on.
           if (touchAt == 0) touchAt = person.Draw(60, 85);
           const bool touching = dy <= touchAt;

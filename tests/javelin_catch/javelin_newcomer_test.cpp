@@ -27,15 +27,6 @@ namespace javelin_newcomer {
 
 constexpr int kPeriodMs = 66;
 
-void RunTowards(Newcomer& person, int d, int64_t now) {
-  const bool up = d == 7 || d == 0 || d == 1, right = d == 1 || d == 2 || d == 3;
-  const bool down = d == 3 || d == 4 || d == 5, left = d == 5 || d == 6 || d == 7;
-  person.Hold(kActionUp, up, now);
-  person.Hold(kActionDown, down, now);
-  person.Hold(kActionLeft, left, now);
-  person.Hold(kActionRight, right, now);
-}
-
 TEST(JavelinNewcomer, FollowsTheHelpToCatches) {
   const EventHelp help = ReadEventHelp(9);
   ExpectHelpSays(help.page, "the help page",
@@ -97,17 +88,17 @@ TEST(JavelinNewcomer, FollowsTheHelpToCatches) {
         }
       }
       if (flee >= 0) {
-        RunTowards(person, flee, now);
+        person.HoldArrows(flee, now);
       } else if (best && nearest > 3 * step) {
         // He lets go a few steps short: his runner goes on while his hands
         // come off the keys.
-        RunTowards(person, DirectionTowards(best->x - me->x, best->y - me->y), now);
+        person.HoldArrows(DirectionTowards(best->x - me->x, best->y - me->y), now);
       } else if (!best && std::hypot(me->x - kFieldMaxX / 2, me->y - kFieldMaxY / 2) > 60) {
         // Nothing to run for: back to the middle of the field, where the
         // next salvo is within reach.
-        RunTowards(person, DirectionTowards(kFieldMaxX / 2 - me->x, kFieldMaxY / 2 - me->y), now);
+        person.HoldArrows(DirectionTowards(kFieldMaxX / 2 - me->x, kFieldMaxY / 2 - me->y), now);
       } else {
-        RunTowards(person, -1, now);  // under it: he stands
+        person.HoldArrows(-1, now);  // under it: he stands
       }
       SleepMs(kPeriodMs);
     };

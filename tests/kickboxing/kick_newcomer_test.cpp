@@ -30,24 +30,11 @@ constexpr int kPeriodMs = 65;
 // from its edges.
 constexpr float kPlatform = 378.5f, kMargin = 55.0f;
 
-// The arrows that walk a fighter in a facing, as the event reads them.
-void Walk(Newcomer& person, int facing, int64_t now) {
-  bool up = false, down = false, left = false, right = false;
-  switch (facing) {
-    case 2: up = right = true; break;
-    case 0: right = down = true; break;
-    case 6: down = left = true; break;
-    case 4: left = up = true; break;
-    case 3: up = true; break;
-    case 1: right = true; break;
-    case 7: down = true; break;
-    case 5: left = true; break;
-    default: break;
-  }
-  person.Hold(kActionUp, up, now);
-  person.Hold(kActionDown, down, now);
-  person.Hold(kActionLeft, left, now);
-  person.Hold(kActionRight, right, now);
+// The held arrows (0 up, clockwise) that walk a fighter in a facing, as
+// the event reads them: facing 2 is up and right, 0 right and down, 3 up...
+int ArrowsOf(int facing) {
+  static constexpr int kArrows[8] = {3, 2, 1, 0, 7, 6, 5, 4};
+  return facing >= 0 && facing < 8 ? kArrows[facing] : -1;
 }
 
 TEST(KickNewcomer, FollowsTheHelpAndStaysOnThePlatform) {
@@ -108,16 +95,15 @@ TEST(KickNewcomer, FollowsTheHelpAndStaysOnThePlatform) {
       if (nearEdge || !rival) {
         // Back towards the middle.
         person.Hold(kActionFire1, false, now);
-        Walk(person, me->DirectionTo(inside(me->x) + (me->x < kPlatform / 2 ? 20 : -20),
-                                     inside(me->y) + (me->y < kPlatform / 2 ? 20 : -20)),
-             now);
+        person.HoldArrows(ArrowsOf(me->DirectionTo(inside(me->x) + (me->x < kPlatform / 2 ? 20 : -20),
+                                     inside(me->y) + (me->y < kPlatform / 2 ? 20 : -20))), now);
       } else if (nearest > 36) {
         person.Hold(kActionFire1, false, now);
-        Walk(person, me->DirectionTo(inside(rival->x), inside(rival->y)), now);
+        person.HoldArrows(ArrowsOf(me->DirectionTo(inside(rival->x), inside(rival->y))), now);
       } else {
         // Beside him: face him and keep the key down.
-        Walk(person, -1, now);
-        if (me->state == 0 || me->state == 1) Walk(person, me->DirectionTo(rival->x, rival->y), now);
+        const bool standing = me->state == 0 || me->state == 1;
+        person.HoldArrows(standing ? ArrowsOf(me->DirectionTo(rival->x, rival->y)) : -1, now);
         person.Hold(kActionFire1, true, now);
       }
       SleepMs(kPeriodMs);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "input/input.h"
+
 namespace {
 constexpr int64_t kKept = INT64_MAX;
 // A key comes up for at least this long before it goes down again.
@@ -109,6 +111,14 @@ void Newcomer::Hold(int action, bool down, int64_t now) {
   const bool kept = !spans_[action].empty() && spans_[action].back().up == kKept;
   if (down && !kept) PressAndKeep(action, now);
   if (!down && kept) LetGo(action, now);
+}
+
+void Newcomer::HoldArrows(int d, int64_t now) {
+  const bool valid = d >= 0 && d <= 7;
+  Hold(kActionUp, valid && (d == 7 || d == 0 || d == 1), now);
+  Hold(kActionRight, valid && (d == 1 || d == 2 || d == 3), now);
+  Hold(kActionDown, valid && (d == 3 || d == 4 || d == 5), now);
+  Hold(kActionLeft, valid && (d == 5 || d == 6 || d == 7), now);
 }
 
 bool Newcomer::Busy(int action, int64_t now) const {

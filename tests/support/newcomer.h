@@ -80,6 +80,10 @@ class Newcomer {
   // Holds `action` down or lets it go, as soon as he reacts, when that is
   // not already what he means to do with it (steering with the arrows).
   void Hold(int action, bool down, int64_t now);
+  // Holds the arrows that point the way `direction` says (as the events read
+  // held arrows: 0 up, then clockwise in eighths to 7 up and left; any other
+  // value none) and lets go of the others, as soon as he reacts.
+  void HoldArrows(int direction, int64_t now);
   // A hold or a press of `action` is planned or under way at `now` or later.
   bool Busy(int action, int64_t now) const;
   // The key is down at `now`, as he has it.
