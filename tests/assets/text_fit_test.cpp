@@ -286,16 +286,17 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
     int event;
     std::vector<const char*> says;
   } cases[] = {
-      {1, {"Tap Shift again and again to spin up", "hold Ctrl to aim and let go to throw"}},
+      {1, {"Tap Shift again and again to spin up", "hold Ctrl: the needle of the ANGLE meter swings up",
+           "Let go while the needle points halfway up"}},
       {2, {"Ctrl with Up or Down and a side punches or kicks", "Shift steps from the fists to the weapon",
            "Ctrl with Up or a side then throws the weapon"}},
       {3, {"Ctrl uses what your panel shows: it punches, throws your weapon the way you face, takes a power pill",
            "You start with the punch", "Shift steps to the weapon, the power pill and the push",
-           "push it up the course with Ctrl"}},
-      {4, {"Tap Shift again and again to run up, and on in the air to fly further",
-           "Hold Ctrl to show the power meter and let go to take off"}},
+           "press Ctrl once each time you are up against it"}},
+      {4, {"Tap Shift again and again to run up", "Keep tapping on in the air to fly further",
+           "To take off, hold Ctrl"}},
       {5, {"Ctrl throws your weapon the way you swim", "Shift switches to the power pill",
-           "Let go of the keys at an air pump to refill your lungs"}},
+           "stop right over an air pump, your swimmer on the pump itself and not beside it, and let go of the keys"}},
       {6, {"Ctrl attacks", "Shift steps from the attack to the weapon, the power pill and the jump"}},
       {7, {"Ctrl throws your weapon", "Shift steps to the power pill and the fists",
            "F1 held with 1 or 2 turns it round you", "F3 shows another player's view",
@@ -303,7 +304,8 @@ TEST_F(TextFit, HelpPagesSayWhatTheKeysDo) {
       {8, {"Ctrl punches; kept down, it goes on to kick", "Shift steps from the fists to the weapon"}},
       {9, {"stand where something falls to catch it", "Nothing is caught while Ctrl is held for a punch or a throw",
            "Ctrl punches", "and back to the fists"}},
-      {10, {"Up pushes off", "Down brakes", "Ctrl punches", "Shift steps to the weapon and the power pill"}},
+      {10, {"Up pushes off", "keep Up down until you feel the push", "Down brakes", "Ctrl punches",
+            "Shift steps to the weapon and the power pill"}},
   };
   for (const auto& c : cases) {
     std::string text;

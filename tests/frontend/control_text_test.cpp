@@ -112,10 +112,10 @@ TEST(ControlNames, TrainingDescriptionsNameTheKeys) {
     EXPECT_EQ(d.find('{'), std::string::npos) << "event " << e << ": " << d;
     EXPECT_EQ(d.find("ACTION"), std::string::npos) << "event " << e << ": " << d;
   }
-  EXPECT_NE(TrainingDescription(1).find("HOLD CTRL TO AIM"), std::string::npos)
+  EXPECT_NE(TrainingDescription(1).find("HOLD CTRL AND LET GO"), std::string::npos)
       << TrainingDescription(1);
   g_controlModes[0] = kControlJoy1;
-  EXPECT_NE(TrainingDescription(1).find("HOLD JOYSTICK BUTTON 1 TO AIM"), std::string::npos);
+  EXPECT_NE(TrainingDescription(1).find("HOLD JOYSTICK BUTTON 1 AND LET GO"), std::string::npos);
   EXPECT_EQ(TrainingDescription(0), "");
   EXPECT_EQ(TrainingDescription(11), "");
 }
@@ -130,17 +130,17 @@ TEST(ControlNames, TrainingDescriptionsSayWhatTheKeysDo) {
     int event;
     std::vector<const char*> says;
   } cases[] = {
-      {1, {"TAP SHIFT TO SPIN UP", "HOLD CTRL TO AIM"}},
+      {1, {"TAP SHIFT AGAIN AND AGAIN TO SPIN UP", "NEAR THE LINE HOLD CTRL AND LET GO"}},
       {2, {"CTRL WITH UP OR DOWN AND A SIDE PUNCHES OR KICKS", "SHIFT STEPS TO THE WEAPON AND THE PILL",
            "CTRL WITH UP OR A SIDE THROWS"}},
-      {3, {"START WITH THE PUNCH", "PRESS SHIFT TILL THE PUSH SHOWS", "PUSH IT WITH CTRL"}},
-      {4, {"TAP SHIFT AGAIN AND AGAIN TO RUN UP", "HOLD CTRL AND LET GO TO TAKE OFF"}},
-      {5, {"CTRL THROWS YOUR WEAPON", "SHIFT SWITCHES TO THE POWER PILL"}},
+      {3, {"PRESS SHIFT TILL THE PUSH SHOWS", "PRESS CTRL ONCE EACH TIME YOU TOUCH IT"}},
+      {4, {"TAP SHIFT AGAIN AND AGAIN", "FIRST PIT HOLD CTRL, LET GO AS THE NEEDLE POINTS HALFWAY"}},
+      {5, {"CTRL THROWS YOUR WEAPON", "SHIFT SWITCHES TO THE PILL", "STOP RIGHT OVER A PUMP AND LET GO OF THE KEYS"}},
       {6, {"CTRL ATTACKS", "SHIFT STEPS TO THE WEAPON, THE PILL AND THE JUMP"}},
       {7, {"CTRL THROWS YOUR WEAPON", "SHIFT STEPS TO THE PILL AND THE FISTS"}},
       {8, {"CTRL PUNCHES; KEPT DOWN IT GOES ON TO KICK", "SHIFT STEPS TO THE WEAPON AND THE PILL"}},
       {9, {"STAND WHERE A JAVELIN FALLS TO CATCH IT", "CTRL PUNCHES", "SHIFT STEPS TO THE WEAPON"}},
-      {10, {"UP PUSHES OFF", "DOWN BRAKES", "CTRL PUNCHES", "SHIFT STEPS TO THE WEAPON AND THE PILL"}},
+      {10, {"UP PUSHES ONCE A STRIDE, AT A COST IN ENERGY", "DOWN BRAKES", "CTRL PUNCHES; SHIFT PICKS AN ITEM"}},
   };
   for (const auto& c : cases) {
     const std::string d = TrainingDescription(c.event);

@@ -150,10 +150,12 @@ class HarnessClock : public Clock {
 
 class MachineScript : public ScriptedInput {
  public:
-  MachineScript(const InputScript* script, const int* frame, const std::atomic<bool>* abort)
-      : script_(script), frame_(frame), abort_(abort) {}
+  MachineScript(const InputScript* script, const int* frame, const std::atomic<bool>* abort,
+                const HarnessOptions::ReadInput* read, int machine)
+      : script_(script), frame_(frame), abort_(abort), read_(read), machine_(machine) {}
   bool ActionMap(int which, unsigned char actions[10]) override {
     std::memset(actions, 0, 10);
+    if (*read_ && (*read_)(machine_, *frame_, which, actions)) return true;
     if (script_) script_->Actions(*frame_, which, actions);
     return true;  // a machine of the harness never reads the keyboard
   }
@@ -167,6 +169,8 @@ class MachineScript : public ScriptedInput {
   const InputScript* script_;
   const int* frame_;
   const std::atomic<bool>* abort_;
+  const HarnessOptions::ReadInput* read_;
+  int machine_;
 };
 
 class Harness {
@@ -407,7 +411,7 @@ HarnessRun Harness::Run() {
     globals_.resize(n_);
     for (int i = 0; i < n_; ++i) {
       const InputScript* script = i < static_cast<int>(opt_.scripts.size()) ? &opt_.scripts[i] : nullptr;
-      scripts_.push_back(std::make_unique<MachineScript>(script, &frame_[i], &abort_));
+      scripts_.push_back(std::make_unique<MachineScript>(script, &frame_[i], &abort_, &opt_.readInput, i));
       MachineGlobals& g = globals_[i];
       SaveGlobals(g, opt_.instanceGlobals);
       std::copy(opt_.players.begin(), opt_.players.end(), g.players);

@@ -99,6 +99,12 @@ struct HarnessOptions {
   // sanitizers spend most of their time drawing; the logic must come out the
   // same whatever is drawn.
   int drawEvery = 1;
+  // Input taken when the screen reads it instead of from the script: for
+  // local player `which` of a machine as it reads its keys of a frame (on
+  // the machine's globals, with the game's clock as it stands then); false
+  // leaves the script's bytes.
+  using ReadInput = std::function<bool(int machine, int frame, int which, uint8_t actions[kPlayerStateSize])>;
+  ReadInput readInput;
   // Called after every frame of every machine, on that machine's globals.
   std::function<void(int machine, int frame, GameScreen* screen)> onFrame;
   // Faults of the in-memory network between the machines once they have

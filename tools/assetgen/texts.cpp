@@ -27,10 +27,13 @@ const char* const kGeneral =
     "on the new game screen to carry on.\n";
 
 const char* const kEventHelp[10] = {
-    "COMPUTER THROW\n\nTap {ACTION 2} again and again to spin up and build power; hold {ACTION 1} "
-    "to aim and let go to throw. The computer must come down past the line, or it is a foul. Hold "
-    "{ACTION 1 OF PLAYER 1} while a computer player runs up to skip its throw (not in a network "
-    "game). Three attempts each; the longest throw counts.\n",
+    "COMPUTER THROW\n\nTap {ACTION 2} again and again to spin up and run at the line: the faster you "
+    "tap, the harder you throw. As you near the line, in the last second of your run, hold {ACTION 1}: "
+    "the needle of the ANGLE meter swings up from flat, drops back and swings up again. Let go while "
+    "the needle points halfway up, before you reach the line; run over the line and you drop the "
+    "computer at your feet. It must come down past the line, or it is a foul. Hold {ACTION 1 OF PLAYER "
+    "1} while a computer player runs up to skip its throw (not in a network game). Three attempts each; "
+    "the longest throw counts.\n",
     "CRAZY CLIMBING\n\nClimb the skyscraper with {UP} and move along the wall with {LEFT} and "
     "{RIGHT}. Dodge what falls from the sky and the window sills, and reach out for money, "
     "ammunition and juice. {ACTION 1} with {UP} or {DOWN} and a side punches or kicks. "
@@ -38,26 +41,40 @@ const char* const kEventHelp[10] = {
     "{ACTION 1} with {UP} or a side then throws the weapon, or takes a pill. On the roof wait "
     "for the helicopter's ladder. Fastest off the roof wins.\n",
     "HIPPO RUN\n\nWalk with {DIRECTIONS}. {ACTION 1} uses what your panel shows: it punches, "
-    "throws your weapon the way you face, takes a power pill or pushes. You start with the "
-    "punch: while you stand or walk, {ACTION 2} steps to the weapon, the power pill and the "
-    "push, and back to the punch (the weapon only while you have some). With the push chosen, "
-    "walk up behind your hippo and push it up the course with {ACTION 1}; each push costs a "
-    "little energy. Watch the map to see where the others are. Fastest time wins.\n",
-    "NICE DOGGIE JUMP\n\nTap {ACTION 2} again and again to run up, and on in the air to fly "
-    "further. Hold {ACTION 1} to show the power meter and let go to take off: hop, step and "
-    "jump, each over its own pit of dogs. Land in the pit for distance: a fall over the dogs or "
-    "a landing short of the pit is a foul. Hold {ACTION 1 OF PLAYER 1} while a computer player "
-    "runs up to skip its jump (not in a network game). Three attempts each.\n",
-    "TROUBLED WATERS\n\nSwim through the underwater maze to the exit with {DIRECTIONS}. "
-    "Sharks, eels and jellyfish get in the way. Let go of the keys at an air pump to refill "
-    "your lungs. {ACTION 1} throws your weapon the way you swim. {ACTION 2} switches to the "
-    "power pill, which {ACTION 1} then takes, and back to the weapon (shown in your panel). "
-    "Fastest time wins.\n",
+    "throws your weapon the way you face, takes a power pill or pushes. You start with the punch: "
+    "while you stand or walk, {ACTION 2} steps to the weapon, the power pill and the push, and back to "
+    "the punch (the weapon only while you have some). With the push chosen, walk round behind your "
+    "hippo (below it and to its left) and on up the course with {UP} and {RIGHT} held together, and "
+    "press {ACTION 1} once each time you are up against it: the shove sends it a few steps on, you "
+    "walk after it and shove again. A push pressed before you touch the hippo is wasted and slows you "
+    "down. A shove is as strong as you are (train your strength in the shop), and a power pill makes "
+    "it twice as strong for fifteen seconds. Each shove costs a point of energy, and with your energy "
+    "nearly gone you cannot shove: walk or stand a while to get your breath back. Watch the map to see "
+    "where the others are. Fastest time wins.\n",
+    "NICE DOGGIE JUMP\n\nTap {ACTION 2} again and again to run up, all the way to the pits: only a "
+    "fast run carries you over the dogs. Keep tapping on in the air to fly further. To take off, hold "
+    "{ACTION 1}: the needle of the ANGLE meter rises from flat, and you let go as it points halfway up. "
+    "It sets the angle of the take-off; held longer than half a second it drops back to flat, and a "
+    "take-off from there is feeble. Start holding about half a second before your feet reach the first "
+    "pit of dogs, for the hop; then take off again the moment you land, for the step over the second "
+    "pit and the jump over the third, into the pit beyond. A fall over the dogs or a landing short of "
+    "the pit is a foul. Hold {ACTION 1 OF PLAYER 1} while a computer player runs up to skip its jump "
+    "(not in a network game). Three attempts each; the longest counts.\n",
+    "TROUBLED WATERS\n\nSwim through the underwater maze to the exit with {DIRECTIONS}; your "
+    "swimmer keeps going a while after you let go. Sharks, eels and jellyfish get in the way. Watch "
+    "the AIR bar in your panel: it lasts from about half a minute to a minute of swimming (the more "
+    "endurance, the longer), runs out quicker while you hang still, and without air you can only "
+    "crawl. To get it back, stop right over an air pump, your swimmer on the pump itself and not "
+    "beside it, and let go of the keys: after a moment he stays there and breathes until the AIR bar "
+    "is full (about twenty seconds from empty). {ACTION 1} throws your weapon the way you swim. "
+    "{ACTION 2} switches to the power pill, which {ACTION 1} then takes, and back to the weapon (shown "
+    "in your panel). Fastest time wins.\n",
     "FULL CONTACT FIGURE SKATING\n\nSkate with {DIRECTIONS}; the skater keeps his momentum. "
     "{ACTION 1} attacks. {ACTION 2} steps from the attack to the weapon, the power pill "
     "and the jump, and back (shown in your panel): {ACTION 1} then throws, takes a pill or "
-    "jumps. Only landed jumps score, the more the faster you skate; a jump needs energy. Most "
-    "points wins.\n",
+    "jumps. Only landed jumps score, the more the faster you skate; a jump needs energy. A jump "
+    "carries you on across the ice: take off in the open, going fast, with the boards and the others "
+    "well ahead, or you fall. Most points wins.\n",
     "3D MAZE\n\nCatch the key man and carry his key to the exit door. Walk with {UP} and "
     "{DOWN}, turn with {LEFT} and {RIGHT}. {ACTION 1} throws your weapon; {ACTION 2} steps to "
     "the power pill and the fists, and back to the weapon (shown in your panel), which "
@@ -69,19 +86,27 @@ const char* const kEventHelp[10] = {
     "where you have been, a dot for each player. Two on one keyboard: F5 to F8 with 7, 8, 9 and 0 "
     "do the same for the right view.\n",
     "PLATFORM KICKBOXING\n\nMove with {DIRECTIONS}. {ACTION 1} punches; kept down, it goes on to "
-    "kick and then to the special attack. {ACTION 2} steps from the fists to the weapon and "
-    "the power pill (shown in your panel), which {ACTION 1} then throws or "
-    "takes. Blows score points; whoever falls off the platform loses his.\n",
+    "kick and then to the special attack. {ACTION 2} steps from the fists to the weapon and the power "
+    "pill (shown in your panel), which {ACTION 1} then throws or takes. Blows score points. Keep away "
+    "from the edges: whoever falls off the platform, walking over its edge or knocked flying, loses "
+    "all his points and is out of the fight, and once every person in the game has fallen off, the "
+    "event ends at once, however long the clock still runs.\n",
     "JAVELIN CATCH\n\nRun with {DIRECTIONS} (two held together run straight along the "
     "field's edges) and stand where something falls to catch it: a javelin is a point, juice "
-    "energy, a crate ammunition, a bag money; a bomb explodes. Nothing is caught while "
+    "energy, a crate ammunition, a bag money; a bomb explodes. Its shadow on the field shows where "
+    "it comes down. Between the cannon's salvos wait in the middle of the field, from where most of "
+    "what falls is in reach. Nothing is caught while "
     "{ACTION 1} is held for a punch or a throw. {ACTION 1} punches; {ACTION 2} steps to the "
     "weapon and the power pill (shown in your panel), which {ACTION 1} then throws or takes, "
     "and back to the fists. Most javelins wins.\n",
-    "ROLLER DERBY\n\nTwo laps of the twisting track. {UP} pushes off (each stride costs a "
-    "little energy), {DOWN} brakes, {LEFT} and {RIGHT} steer. {ACTION 1} punches; {ACTION 2} "
-    "steps to the weapon and the power pill (shown in your panel), which {ACTION 1} then "
-    "throws or takes. Mind the mines. Fastest time wins.\n"};
+    "ROLLER DERBY\n\nTwo laps of the twisting track. {UP} pushes off: your skater strides, pushing "
+    "once as each stride begins (about one a second), so keep {UP} down until you feel the push. Each "
+    "push costs energy, and you get your breath back only while {UP} is up: holding it all the way "
+    "soon leaves you too tired to push at all. Push up to a good speed, then let go and roll, and push "
+    "again as you slow. Slow down before the bends ({DOWN} brakes) and steer round them with {LEFT} and "
+    "{RIGHT}; rolling into a wall knocks you over, while with {UP} held you slide along it. {ACTION 1} "
+    "punches; {ACTION 2} steps to the weapon and the power pill (shown in your panel), which {ACTION 1} "
+    "then throws or takes. Mind the mines. Fastest time wins.\n"};
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
