@@ -163,6 +163,7 @@ Env HeadlessEnv(const std::string& dir) {
           {"XDG_RUNTIME_DIR", dir + "/run"},
           {"XDG_CONFIG_HOME", dir + "/config"},
           {"XDG_DATA_HOME", dir + "/data"},
+          {"XDG_STATE_HOME", dir + "/state"},
           {"ASAN_OPTIONS", "detect_leaks=0"}};
 }
 

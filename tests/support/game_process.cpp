@@ -162,7 +162,8 @@ pid_t SpawnGameOnDisplay(const std::string& root, const std::string& dir, bool e
                 "SDL_AUDIODRIVER=dummy",
                 std::string("KELVANTHROP_EXIT_AT_MENU=") + (exitAtMenu ? "1" : ""),
                 "XDG_RUNTIME_DIR=" + dir + "/run", "XDG_CONFIG_HOME=" + dir + "/config",
-                "XDG_DATA_HOME=" + dir + "/data", "ASAN_OPTIONS=detect_leaks=0"},
+                "XDG_DATA_HOME=" + dir + "/data", "XDG_STATE_HOME=" + dir + "/state",
+                "ASAN_OPTIONS=detect_leaks=0"},
                dir + "/game.log");
 }
 
