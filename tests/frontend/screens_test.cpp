@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "base/player_records.h"
 #include "base/registry.h"
+#include "frontend/ending_screen.h"
 #include "frontend/lobby.h"
 #include "frontend/main_menu_screen.h"
 #include "frontend/new_game_screen.h"
@@ -754,6 +755,28 @@ TEST_F(ScreensTest, ShopClickOnNoItemBuysNothingLater) {
   Steps(10);
   EXPECT_EQ(shop->Selected(), kItemStrength);
   EXPECT_EQ(g_players[0].money, money);
+}
+
+// The closing ceremony's pictures: Enter on the standings, and another
+// press coming while the podium fades in, leave the podium up: the second
+// was made on the standings.
+TEST_F(ScreensTest, CeremonyPictureStartsWithNoPress) {
+  WindowQueue queue;
+  SetUpChampionship(0, 10, 0);
+  auto* ending = new EndingScreen(1);
+  screen_.reset(ending);
+  Step();
+  ASSERT_EQ(ending->StageNow(), EndingScreen::kStandings);
+  KeyboardKeyDown(kVkReturn, false);
+  queue.TapDuringFrame(SDL_SCANCODE_RETURN);
+  Step();
+  KeyboardKeyUp(kVkReturn);
+  ASSERT_EQ(ending->StageNow(), EndingScreen::kPodium);
+  queue.HandOut();
+  Steps(3);
+  EXPECT_EQ(ending->StageNow(), EndingScreen::kPodium) << "the press made during the fades skipped the podium";
+  Tap(kVkReturn);
+  EXPECT_EQ(ending->StageNow(), EndingScreen::kBoard) << "a press on the podium";
 }
 
 TEST_F(ScreensTest, ShopSavesAndTellsTheTruth) {
