@@ -735,8 +735,23 @@ TEST_F(ScreensTest, KeyClosingTheOverlayIsNotTheShops) {
   EXPECT_EQ(g_players[0].money, money) << "the overlay's Enter bought";
 }
 
-// A click is taken in the frame it comes: one on no item buys nothing when
-// the pointer moves onto an item afterwards.
+// A click is taken in the frame it comes: one on no row of the menu
+// chooses nothing when the pointer moves onto a row afterwards, and one on
+// no item of the shop buys nothing.
+TEST_F(ScreensTest, MenuClickOnNoRowChoosesNothingLater) {
+  MainMenuScreen* m = Make<MainMenuScreen>();
+  Step();
+  MouseMoveTo(20, 20);  // over the logo
+  Step();
+  MouseButtonDown(kVkLButton);
+  MouseButtonUp(kVkLButton);
+  Step();
+  MouseMoveTo(320, 244 + 28 * 2 + 14);  // onto SINGLE EVENT
+  EXPECT_EQ(Steps(12), 0);
+  EXPECT_EQ(m->SelectedRow(), 2);
+  EXPECT_EQ(m->CurrentMenu(), kMenuMain) << "the click on the logo chose the row";
+}
+
 TEST_F(ScreensTest, ShopClickOnNoItemBuysNothingLater) {
   SetUpChampionship(0, 2, 0);
   ShopScreen* shop = Make<ShopScreen>();
