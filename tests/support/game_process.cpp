@@ -236,7 +236,7 @@ int XdoGame(const std::string& args) {
   return std::system(cmd.c_str());
 }
 
-void StartTrainingEvent(int n, const std::string& name) {
+void StartTrainingEvent(const std::string& root, int n, const std::string& name) {
   auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   XdoGame("key Down");
   sleep(300);
@@ -252,7 +252,9 @@ void StartTrainingEvent(int n, const std::string& name) {
     sleep(300);
   }
   XdoGame("key Return");
-  sleep(3000);
+  // Letters typed while the new-game screen is still being built are not
+  // its own: they are typed once its picture is up.
+  if (WaitForNewGameScreen(root, 30) == 0) ADD_FAILURE() << "the new-game screen did not show";
   XdoGame("type --delay 80 " + name);
   sleep(300);
   // Return takes the name, the fire key the athlete and the country.
@@ -269,7 +271,7 @@ bool StartTrainingRun(const char* childVar, int n, TrainingRun* run) {
   run->log = run->dir + "/game.log";
   run->game = StartGameToMainMenu(run->root, run->dir, run->log);
   if (run->game <= 0) return false;
-  StartTrainingEvent(n, "ANNA");
+  StartTrainingEvent(run->root, n, "ANNA");
   return true;
 }
 
@@ -340,11 +342,14 @@ std::vector<uint8_t> BmpColourTable(const std::string& path) {
   return std::vector<uint8_t>(d.begin() + std::ptrdiff_t(table), d.begin() + std::ptrdiff_t(table + 1024));
 }
 
-int WaitForMainMenu(const std::string& root, int tries) {
-  const std::vector<uint8_t> menu = BmpColourTable(root + "/program/menu/logomain.bmp");
-  if (menu.empty()) return 0;
+namespace {
+// Screenshots about a second apart (with Escape between them when asked)
+// until one is drawn in the palette of the picture: its number, or 0.
+int WaitForPalette(const std::string& root, const std::string& picture, int tries, bool escape) {
+  const std::vector<uint8_t> want = BmpColourTable(root + picture);
+  if (want.empty()) return 0;
   for (int t = 0; t < tries; ++t) {
-    if (t > 0) {
+    if (t > 0 && escape) {
       // Not there yet: Escape passes over a cut-scene and does nothing on
       // the main menu itself.
       XdoGame("keydown Escape sleep 0.15 keyup Escape");
@@ -357,9 +362,19 @@ int WaitForMainMenu(const std::string& root, int tries) {
     if (taken == before) continue;
     // The system's first and last ten colours are the display's own.
     const std::vector<uint8_t> shot = BmpColourTable(root + "/data/sshot" + std::to_string(taken) + ".bmp");
-    if (!shot.empty() && std::equal(menu.begin() + 40, menu.end() - 40, shot.begin() + 40)) return taken;
+    if (!shot.empty() && std::equal(want.begin() + 40, want.end() - 40, shot.begin() + 40)) return taken;
   }
   return 0;
+}
+}  // namespace
+
+int WaitForMainMenu(const std::string& root, int tries) {
+  return WaitForPalette(root, "/program/menu/logomain.bmp", tries, /*escape=*/true);
+}
+
+int WaitForNewGameScreen(const std::string& root, int tries) {
+  // Escape would open its options overlay: none here.
+  return WaitForPalette(root, "/program/menu/boxes8.bmp", tries, /*escape=*/false);
 }
 
 void HoldUpAndTakeScreenshots(const std::string& root, int taken, bool twoPlayers, int seconds, int count) {
@@ -430,7 +445,7 @@ int EnterSavedChampionshipEvent(const std::string& root, const std::function<boo
   // The new-game screen must be up before F12 opens its line (a loaded
   // machine is slow to get there, and a short press can fall between two
   // frames): else the words go into the athlete's name.
-  sleep(6000);
+  if (WaitForNewGameScreen(root, 30) == 0) ADD_FAILURE() << "the new-game screen did not show";
   XdoGame("keydown F12 sleep 0.5 keyup F12");
   sleep(500);
   XdoGame("type --delay 80 'load game 1'");
@@ -489,7 +504,7 @@ int StartEventRun(const char* childVar, bool twoPlayers, int pickerN, int saveAf
   if (twoPlayers) {
     taken = EnterSavedChampionshipEvent(run->root, shown);
   } else {
-    StartTrainingEvent(pickerN, "ANNA");
+    StartTrainingEvent(run->root, pickerN, "ANNA");
     taken = EnterEventUntilShown(run->root, shown);
   }
   if (taken > 0 && shown(ScreenshotPath(run->root, taken))) return taken;
