@@ -114,8 +114,11 @@ void RunSelfUnderXvfb(const std::string& dir, const std::string& filter,
                       const std::vector<std::string>& env, int timeoutMs) {
   std::vector<std::string> childEnv = env;
   childEnv.push_back("ASAN_OPTIONS=detect_leaks=0");
-  pid_t pid = Spawn({"/usr/bin/xvfb-run", "-a", "-f", dir + "/xauth", "-s", "-screen 0 1280x1024x24",
-                     SelfPath(), "--gtest_filter=" + filter},
+  // -a finds a free display from -n on: tests that start their virtual X
+  // servers at the same moment start their search at different numbers
+  // (two searching from the same one may both take it).
+  pid_t pid = Spawn({"/usr/bin/xvfb-run", "-a", "-n", std::to_string(100 + ::getpid() % 400), "-f",
+                     dir + "/xauth", "-s", "-screen 0 1280x1024x24", SelfPath(), "--gtest_filter=" + filter},
                     childEnv, dir + "/child.log");
   int status = 0;
   bool ended = WaitEnd(pid, timeoutMs, &status);
