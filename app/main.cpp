@@ -125,6 +125,7 @@ void TellAnotherCopyRuns() {
   // The terminal, if any, hears it too.
   std::fprintf(stderr, "%s\n", text);
   std::fflush(stderr);
+  LogShownMessage(text, kWindowTitle);
   if (ShowSystemMessageBox(text, kWindowTitle, kMbIconExclamation)) return;
   ShowNoticeInstead(text, kWindowTitle);
 }
@@ -153,6 +154,7 @@ int main(int, char**) {
   // window's close button is not a request to quit.
   SetProgramEventHints();
   InstallQuitSignalHandlers();
+  SetMessageLog(DefaultMessageLogPath());
 
   SingleInstanceLock lock;
   if (lock.AcquireWaiting(kLockGraceMs, kLockLeavingMs) ==

@@ -103,7 +103,9 @@ void EndingScreen::Enter(int stage) {
     if (i == 0) ShellFlip();
   }
   ShowPalette(palette_, 8);
-  ResetInput();
+  // Each picture starts with no press: one made during the fades was meant
+  // for the picture before.
+  FlushAllInput();
 }
 
 int EndingScreen::Run() {

@@ -173,6 +173,7 @@ void MainMenuScreen::BuildPending() {
     currentMenu_ = kMenuTraining;
     pickerEvent_ = 1;
     if (events_) ShowPalette(events_->GetFramePalette(1), 16);
+    FlushAllInput();  // as below for the rows
     return;
   }
   if (currentMenu_ == kMenuTraining) ShowPalette(palette_, 16);
@@ -183,6 +184,9 @@ void MainMenuScreen::BuildPending() {
   if (p == kMenuSessions) RememberShownSessions();
   if (p == kMenuKeys) ShowKeyRows();
   if (p == kMenuButtons) ShowButtonRows();
+  // The new rows start with no press: one made while the chosen row
+  // flashed, or before the rows were drawn, was meant for the menu before.
+  FlushAllInput();
 }
 
 MenuSources MainMenuScreen::Sources() const {
@@ -237,8 +241,13 @@ void MainMenuScreen::ShowButtonRows() {
 }
 
 void MainMenuScreen::HandleInput() {
+  // Clicks are taken in the frame they come: one that does nothing here (off
+  // the rows, or a right click where there is no way back) does nothing
+  // later either, when the pointer has come onto a row.
+  const bool leftClick = MouseClicked(kVkLButton);
+  const bool rightClick = MouseClicked(kVkRButton);
   bool backAllowed = currentMenu_ != kMenuMain && currentMenu_ != kMenuKeys && currentMenu_ != kMenuButtons;
-  if (backAllowed && (IsFire2Active(0) || IsEscapeActive(0) || MouseClicked(kVkRButton))) {
+  if (backAllowed && (IsFire2Active(0) || IsEscapeActive(0) || rightClick)) {
     Back();
     return;
   }
@@ -259,7 +268,7 @@ void MainMenuScreen::HandleInput() {
     }
   }
   if (selected_ != before) PlayShared(g_naviSound);
-  bool click = pointerFrame_ == 2 && MouseClicked(kVkLButton);
+  bool click = pointerFrame_ == 2 && leftClick;
   if (click) pointerFrame_ = 3;
   if (IsFire1Active(0) || IsFire3Active(0) || IsEnterActive(0) || click) Confirm();
 }
@@ -521,7 +530,9 @@ void MainMenuScreen::AwaitButton() {
 }
 
 void MainMenuScreen::HandlePicker() {
-  if (IsFire2Active(0) || IsEscapeActive(0) || MouseClicked(kVkRButton)) {
+  const bool leftClick = MouseClicked(kVkLButton);  // taken in their frame, as in the menus
+  const bool rightClick = MouseClicked(kVkRButton);
+  if (IsFire2Active(0) || IsEscapeActive(0) || rightClick) {
     PlayShared(g_selectSound);
     ResetInput();
     pending_ = kMenuMain;
@@ -547,7 +558,7 @@ void MainMenuScreen::HandlePicker() {
     PlayShared(g_naviSound);
     pointerFrame_ = 1;
   }
-  bool click = under > 0 && MouseClicked(kVkLButton);
+  bool click = under > 0 && leftClick;
   if (IsFire1Active(0) || IsFire3Active(0) || IsEnterActive(0) || click) {
     // An event that has no screen yet cannot be trained.
     if (!IsEventAvailable(pickerEvent_)) {

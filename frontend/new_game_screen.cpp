@@ -214,6 +214,8 @@ int NewGameScreen::LoadGame(int slot) {
 int NewGameScreen::Run() {
   if (!DelayElapsed(timer_, 65)) return 0;
   ++frame_;
+  const int stateBefore = state_;
+  const int slotBefore = slot_;
   if (state_ > 0) {
     HandleChatInput();
     int slot = -1;
@@ -239,7 +241,10 @@ int NewGameScreen::Run() {
     lastMouseY_ = g_mouseY;
     zone_ = PointerZone(g_mouseX, g_mouseY);
   }
-  bool click = zone_ == 2 && MouseClicked(kVkLButton);
+  // A click is taken in its frame: one where it does nothing (off the
+  // centre and the carousel's sides) does nothing later either.
+  leftClick_ = MouseClicked(kVkLButton);
+  bool click = zone_ == 2 && leftClick_;
   if (click) zone_ = 3;
   // Enter (or the keypad's) takes every step, as the screen's texts say;
   // the fire keys take every step after the name, since a player's fire
@@ -305,6 +310,12 @@ int NewGameScreen::Run() {
     default:
       break;
   }
+  // A step that begins this frame (the next prompt, the athlete's cry over,
+  // the second player's turn) starts with no press: one made meanwhile was
+  // meant for the step the player saw. The letters of a name typed while
+  // the opening still runs are kept for the name, as they always were.
+  const bool openingOver = stateBefore == 0 && state_ == 1;
+  if ((state_ != stateBefore || slot_ != slotBefore) && !openingOver) FlushAllInput();
   Draw();
   return 0;
 }
@@ -396,7 +407,7 @@ bool NewGameScreen::CharacterTaken(int character) const {
 }
 
 void NewGameScreen::TurnCarousel() {
-  bool clicked = zone_ == 5 || zone_ == 4 ? MouseClicked(kVkLButton) : false;
+  bool clicked = (zone_ == 5 || zone_ == 4) && leftClick_;
   int move = 0;
   if (taken_) {
     move = lastMove_;  // a taken athlete is turned past

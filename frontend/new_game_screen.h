@@ -91,6 +91,7 @@ class NewGameScreen : public GameScreen {
   int timer_ = -1;
   int state_ = 0;
   int zone_ = 1;
+  bool leftClick_ = false;  // the left button was clicked since the last frame
   int lastMouseX_ = -1;
   int lastMouseY_ = -1;
   int frame_ = 0;

@@ -190,6 +190,8 @@ int ShopScreen::Run() {
   }
   if (g_soundManager) g_soundManager->FeedAllStreams();
 
+  const int stateBefore = state_;
+  const int buyerBefore = buyer_;
   if ((state_ == 1 || state_ == 4) && !IsChatOpen() &&
       (IsFire1Active(0) || IsEnterActive(0) || IsAnyActionActive(2))) {
     PlayShared(g_selectSound);
@@ -239,7 +241,15 @@ int ShopScreen::Run() {
     DrawItems(0);
     if (cursor_) cursor_->DrawFrame(cursorLook_, ShellBackSurface(), g_mouseX, g_mouseY);
   }
-  ResetInput();
+  if (state_ != stateBefore || buyer_ != buyerBefore) {
+    // A new state (or the next buyer) starts with no press: one made while
+    // this frame changed it (the standings ending on their own as the
+    // player pressed Enter to end them, a key pressed during the fades)
+    // was meant for what he saw, and would buy the item the shop opens on.
+    FlushAllInput();
+  } else {
+    ResetInput();
+  }
   return 0;
 }
 
@@ -348,6 +358,10 @@ int ShopScreen::SelectItemAt(int x, int y) const {
 
 void ShopScreen::Shopping() {
   RaiseMusic();
+  // A click is taken in the frame it came, wherever the pointer was: one on
+  // no item, or during the busy frames, buys nothing later when the pointer
+  // moves onto an item.
+  const bool clicked = MouseClicked(kVkLButton);
   int before = selected_;
   if (g_mouseX != lastMouseX_ || g_mouseY != lastMouseY_) {
     lastMouseX_ = g_mouseX;
@@ -381,7 +395,7 @@ void ShopScreen::Shopping() {
     info_ = 0;
   }
   if (!busy_) {
-    bool mouse = cursorLook_ == 2 && MouseClicked(kVkLButton);
+    bool mouse = cursorLook_ == 2 && clicked;
     if (mouse || IsFire1Active(0) || IsEnterActive(0)) Buy(mouse);
   } else if (++busyFrames_ >= 7) {
     busy_ = 0;

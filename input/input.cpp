@@ -1,5 +1,7 @@
 #include "input/input.h"
 
+#include <initializer_list>
+
 #include "input/joystick.h"
 #include "platform/keyboard.h"
 
@@ -286,7 +288,22 @@ void PollInput() {
 }
 
 void ResetInput() {
+  // A press is read through several maps at once (the menus' shared map and
+  // each player's): used up in one, it is used up in all.
   if (g_inputMap) g_inputMap->Reset();
+  ResetPlayerInput();
+}
+
+void FlushAllInput() {
+  FlushInput(1);
+  // A button pressed since the last poll is taken now, as a press already
+  // made: polled first, then cleared with the others.
+  for (Joystick* j : {g_joystick1, g_joystick2}) {
+    if (!j) continue;
+    j->Poll();
+    j->ClearButtonPressCounts();
+  }
+  ResetInput();
 }
 
 void ResetPlayerInput() {

@@ -180,12 +180,20 @@ bool IsAnyActionActive(int which);
 
 // Reads the joysticks, then every map, once a frame.
 void PollInput();
-// The shared map forgets its presses (see InputActionMap::Reset).
+// Every action map (the shared one and both players') forgets its presses
+// (see InputActionMap::Reset): a press is used up wherever it was counted.
 void ResetInput();
-// The two players' maps forget theirs. The menus poll them every frame but
-// never take their presses, so without this an athlete chosen with the first
+// The two players' maps only. The menus poll them every frame but never
+// take their presses, so without this an athlete chosen with the first
 // action key reached an event's first frame as a fresh press.
 void ResetPlayerInput();
+// A change of screen, or of a screen's state: every press made so far is
+// used up, wherever it was counted: the keyboard's presses, typed characters
+// and the key and mouse-button events still waiting in the window's queue
+// (pressed while the change was being made), the joysticks' presses and
+// every action map's. What is still held counts again only once let go and
+// pressed anew.
+void FlushAllInput();
 // Flushes the keyboard input (FlushInput with the same flag) and lets both
 // joysticks reach the maps (1) or not (0).
 void SetJoysticksEnabled(int flag);

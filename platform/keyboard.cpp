@@ -52,11 +52,14 @@ char ReadTypedChar() {
 void ClearTypedChars() { g_typedRead = g_typedWrite = 0; }
 
 void FlushInput(int drain) {
-  // Key and text events not yet handled would otherwise arrive after the
-  // flush and count as fresh presses.
+  // Key, text and mouse-button events not yet handled (pressed while the
+  // program was busy, say building the next screen) would otherwise arrive
+  // after the flush and count as fresh presses. A key still held then
+  // comes back as the system's repeats, which are no presses.
   if (drain && SDL_WasInit(SDL_INIT_EVENTS)) {
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
   }
   ClearKeysDown();
   ClearKeyPressCounts();

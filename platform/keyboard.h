@@ -85,9 +85,9 @@ void ClearKeyPressCounts();
 bool HasTypedChar();
 char ReadTypedChar();  // 0 when the ring is empty
 void ClearTypedChars();
-// With drain, the keyboard events still waiting in the window's queue are
-// thrown away first; then down flags, press counts and typed characters are
-// cleared.
+// With drain, the key, text and mouse-button events still waiting in the
+// window's queue are thrown away first; then down flags, press counts and
+// typed characters are cleared.
 void FlushInput(int drain);
 
 extern int32_t g_mouseX;  // last pointer position in display coordinates

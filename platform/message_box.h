@@ -35,6 +35,19 @@ void SetMessageBoxParent(SDL_Window* window);
 using MessageBoxFallback = void (*)(const char* text, const char* caption);
 void SetMessageBoxFallback(MessageBoxFallback fallback);
 
+// The program's own record of what its boxes told the player: every box
+// shown in a window (the system's or the fallback's) adds a line with the
+// time, the caption and the text to this file before it shows, whatever
+// the desktop draws the box with. Empty: no record (tests, tools). A record
+// grown beyond 64 KiB starts afresh at its next line.
+void SetMessageLog(const std::string& path);
+// The file that SetMessageLog would be given by default: messages.log under
+// XDG_STATE_HOME (else ~/.local/state) in a folder "kelvanthrop".
+std::string DefaultMessageLogPath();
+// Adds a line to the record, as a box shown does (for a message told in a
+// window of the caller's own).
+void LogShownMessage(const char* text, const char* caption);
+
 struct RecordedMessageBox {
   std::string text;
   std::string caption;

@@ -86,16 +86,17 @@ int GameScreen::Run() {
     menuOpen_ = 1;
     chatOpen_ = 0;
     optionsMenu_->SetVisible(isEventScreen_);
-    ShellResetInput();
+    ShellFlushAllInput();
   }
   int r = 0;
   if (menuOpen_) {
     r = optionsMenu_->Run();
     if (r == 1 || r == -1) {
       menuOpen_ = 0;
-      // The keys that worked the overlay (arrows, Enter, the fire key) were
-      // gathered by the players' maps too: they are not moves in the game.
-      ShellResetPlayerInput();
+      // The keys that worked the overlay (arrows, the fire key, the Enter or
+      // Escape that closed it) were counted for the screen under it too:
+      // they are not its moves, nor in the rest of this frame.
+      ShellFlushAllInput();
     }
     if (r == -1) ShellCloseSession();
   }

@@ -122,6 +122,7 @@ void ShellPollInput() { PollInput(); }
 bool ShellMenuKeyPressed() { return IsFire3Active(0) || IsEscapeActive(0); }
 void ShellResetInput() { ResetInput(); }
 void ShellResetPlayerInput() { ResetPlayerInput(); }
+void ShellFlushAllInput() { FlushAllInput(); }
 
 void ShellBindPlayerKeys() {
   if (g_player1Map) BindPlayerDefaultKeys(g_player1Map, 0);

@@ -47,8 +47,9 @@ void ReleasePalette(DDPalette* palette);
 // Input.
 void ShellPollInput();
 bool ShellMenuKeyPressed();  // fire 3 or Escape, as an edge
-void ShellResetInput();
+void ShellResetInput();        // every action map forgets its presses
 void ShellResetPlayerInput();  // the players' maps forget their presses
+void ShellFlushAllInput();     // a change of screen or state: every press is used up
 void ShellBindPlayerKeys();  // the two players' default keys for a new game
 void ShellResumeInput();     // joysticks enabled and polling
 void ShellSuspendInput();

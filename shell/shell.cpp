@@ -41,6 +41,10 @@ GameScreen* Build(F&& make) {
   g_constructing = false;
   if (screen) g_currentScreen = screen;
   ApplyPendingActivation();
+  // The press that ended the last screen, and any made while this one was
+  // being built (its pictures loading, its palette fading in), belong to
+  // the screen the player saw: the new one starts with none.
+  ShellFlushAllInput();
   return screen;
 }
 

@@ -12,7 +12,9 @@ Run by ctest (tests/e2e/CMakeLists.txt); by hand:
       --capture build/x/tests/e2e/e2e_x11_capture --data build/x/gamedata \
       --work /tmp/e2e
 Screenshots and the game's output stay in --work. Exit status 77 means skipped
-(no xvfb-run or xdotool).
+(no xvfb-run or xdotool). --font-path adds a directory of X fonts to the
+virtual X server's own (which has next to none): the desktop of a player
+whose system draws its message boxes itself.
 """
 import argparse
 import os
@@ -20,6 +22,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 SKIPPED = 77
@@ -349,7 +352,7 @@ class Scenario:
         self.work = os.path.abspath(args.work)
         shutil.rmtree(self.work, ignore_errors=True)
         home = os.path.join(self.work, "home")
-        for d in ("config", "data", "run"):
+        for d in ("config", "data", "run", "state"):
             os.makedirs(os.path.join(home, d), exist_ok=True)
         os.chmod(os.path.join(home, "run"), 0o700)
         env = dict(os.environ)
@@ -359,6 +362,7 @@ class Scenario:
             "XDG_CONFIG_HOME": os.path.join(home, "config"),
             "XDG_DATA_HOME": os.path.join(home, "data"),
             "XDG_RUNTIME_DIR": os.path.join(home, "run"),
+            "XDG_STATE_HOME": os.path.join(home, "state"),
             "KELVANTHROP_DATA_ROOT": os.path.abspath(args.data),
             "SDL_AUDIODRIVER": "dummy",  # no sound card on a test machine
             # The X and D-Bus client libraries keep memory of their own to the
@@ -368,6 +372,7 @@ class Scenario:
         })
         self.env = env
         self.games = []
+        self.message_log = os.path.join(home, "state", "kelvanthrop", "messages.log")
 
     def start(self):
         g = Game(self)
@@ -376,6 +381,76 @@ class Scenario:
 
     def data(self, *names):
         return find_data(self.args.data, *names)
+
+    def told(self, text, seconds):
+        """Waits until the game's record of the messages it showed the
+        player holds text (whichever box showed it: the system's own, or the
+        game's window where the desktop has none)."""
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                with open(self.message_log, encoding="utf-8", errors="replace") as f:
+                    if text in f.read():
+                        return True
+            except OSError:
+                pass
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.2)
+
+
+class Throttle:
+    """A busy machine: while slow() the game runs a quarter of the time
+    (stopped and let go again by signals), so that every step of it, a
+    screen being built most of all, takes four times as long. freeze()
+    holds it stopped until thaw(): keys pressed meanwhile wait in the
+    window's queue, as they do while a starved game is busy."""
+
+    def __init__(self, game, run_s=0.025, stop_s=0.075):
+        self.pid = game.proc.pid
+        self.run_s, self.stop_s = run_s, stop_s
+        self.lock = threading.Lock()
+        self.slowed = threading.Event()
+        self.frozen = False
+        self.done = False
+        self.thread = threading.Thread(target=self._loop, daemon=True)
+        self.thread.start()
+
+    def slow(self):
+        self.slowed.set()
+
+    def _signal(self, sig):
+        try:
+            os.kill(self.pid, sig)
+        except OSError:
+            pass
+
+    def _loop(self):
+        while not self.done:
+            if not self.slowed.wait(0.1):
+                continue
+            self._signal(signal.SIGSTOP)
+            time.sleep(self.stop_s)
+            with self.lock:
+                if not self.frozen and not self.done:
+                    self._signal(signal.SIGCONT)
+            time.sleep(self.run_s)
+
+    def freeze(self):
+        with self.lock:
+            self.frozen = True
+            self._signal(signal.SIGSTOP)
+
+    def thaw(self):
+        with self.lock:
+            self.frozen = False
+            self._signal(signal.SIGCONT)
+
+    def end(self):
+        self.done = True
+        self.slowed.set()
+        self.thread.join()
+        self._signal(signal.SIGCONT)
 
 
 # ---------------------------------------------------------------- steps
@@ -400,18 +475,25 @@ def screen_is_up(game, name, seconds=20, palette=None, min_lit=0.05):
         name, detail, shot.path if shot else "no screenshot"))
 
 
-def skip_intro(game):
+def skip_intro(scenario, game):
     """The intro plays (moving pictures), and the cut-scenes give way to a
-    key; returns the first screenshot after them."""
+    key: Escape, as often as it takes until the menu's picture is up (an
+    Escape that comes while the next screen is still being built is used
+    up by the change, so one press a clip need not be enough)."""
     first = screen_is_up(game, "01-intro", seconds=60)
     time.sleep(1.0)
     later = game.shot("02-intro-later")
     check(first.lit_share() > 0.05, "the intro shows a picture (lit %.2f)" % first.lit_share())
     check(later.changed_share(first) > 0.01 or later.lit_share() > 0.05,
           "the intro moves on (%.2f of the picture changed)" % later.changed_share(first))
-    # Two clips come before the menu; each gives way to a key.
-    for _ in range(4):
-        game.key("Escape", pause=1.0)
+    pic = scenario.data("program/menu/logomain.bmp")
+    if pic is None:
+        return
+    menu_palette = bmp_palette(pic)
+    # Escape does nothing in the main menu itself.
+    wait_for(game, "02-past-the-intro",
+             lambda shot: shot.palette_share(menu_palette) >= 0.9 and shot.lit_share() > 0.05, 120,
+             between=lambda: game.key("Escape", pause=1.0), fail=False)
 
 
 def main_menu(scenario, game, name):
@@ -453,6 +535,32 @@ def highlighted_row(shot):
                         if c[0] > 200 and c[1] > 150 and c[2] < 100)
     row = max(counts, key=counts.get)
     return row if counts[row] > 50 else None
+
+
+def rows_with_text(shot):
+    """How many of the menu's rows, from the first on, show letters (white,
+    or the highlight's yellow): 6 in the main menu, 3 in the championship's
+    SOLO GAME / MULTIPLAYER GAME / PREVIOUS MENU, 4 in OPTIONS, 5 in its
+    CONFIGURE CONTROL."""
+    n = 0
+    for r in range(MENU_CHAMPIONSHIP, MENU_QUIT + 2):
+        band = (0.08, (247 + 28 * r) / 480, 0.92, (275 + 28 * r) / 480)
+        letters = sum(1 for c in shot.samples(band, step=2)
+                      if min(c) > 225 or (c[0] > 200 and c[1] > 150 and c[2] < 100))
+        if letters < 50:
+            break
+        n += 1
+    return n
+
+
+def wait_menu(game, name, rows, seconds=60):
+    """Waits until a menu of so many rows is drawn, its first row lit."""
+    shot = wait_for(game, name, lambda shot: rows_with_text(shot) == rows and
+                    highlighted_row(shot) == MENU_CHAMPIONSHIP, seconds, fail=False)
+    check(rows_with_text(shot) == rows and highlighted_row(shot) == MENU_CHAMPIONSHIP,
+          "%s: a menu of %d rows, the first lit (found %d rows, row %s lit)" % (
+              name, rows, rows_with_text(shot), highlighted_row(shot)))
+    return shot
 
 
 def choose_row(game, row, before=None):
@@ -511,7 +619,7 @@ def second_copy_refused(s):
     # it and then starts as the only copy. A starved copy takes the QUIT some
     # frames after the key, and a copy started before that finds one that is
     # not leaving: so the new one starts once the lock file says "leaving".
-    skip_intro(first)
+    skip_intro(s, first)
     menu = main_menu(s, first, "03-main-menu")
     choose_row(first, MENU_QUIT, menu)
     lock = os.path.join(s.env["XDG_RUNTIME_DIR"], "kelvanthrop.lock")
@@ -543,7 +651,7 @@ def second_copy_refused(s):
 def intro_menu_quit(s):
     game = s.start()
     game.find_window()
-    skip_intro(game)
+    skip_intro(s, game)
     menu = main_menu(s, game, "03-main-menu")
     quit_from_menu(game, menu)
 
@@ -605,7 +713,7 @@ def open_training_picker(s):
     Returns the game, the menu's palette and the picker's screenshot."""
     game = s.start()
     game.find_window()
-    skip_intro(game)
+    skip_intro(s, game)
     menu = main_menu(s, game, "03-main-menu")
     menu_palette = bmp_palette(s.data("program/menu/logomain.bmp"))
     choose_row(game, MENU_TRAINING, menu)
@@ -628,15 +736,10 @@ def training_throw(s):
     # The new-game screen: a name typed and taken with Return, then the
     # athlete, the country and the start confirmed with the fire key.
     newgame = wait_for(game, "05-new-game",
-                       lambda shot: shot.changed_share(picker) > 0.3 and shot.lit_share() > 0.05, 60)
+                       lambda shot: shot.changed_share(picker) > 0.3 and new_game_up(s)(shot), 60)
     check(len(newgame.colours()) <= 256, "05-new-game: an 8-bit screen")
-    time.sleep(1.0)
-    game.focus()
-    xdo("type", "--delay", 120, "ANNA")
-    named = wait_for(game, "06-name-typed", lambda shot: shot.changed_share(newgame) > 0.001, 30,
-                     fail=False)
-    check(named.changed_share(newgame) > 0.001,
-          "the typed name shows (%.3f of the picture changed)" % named.changed_share(newgame))
+    type_name(game, 0, "ANNA", "06-name-typed")
+    check(True, "the typed name shows in the player's box")
     throw_palette = bmp_palette(s.data("data/comp/palette.bmp"))
     in_event = lambda shot: shot.palette_share(throw_palette) >= 0.9 and shot.lit_share() > 0.2
     game.key("Return", pause=1.5)
@@ -772,16 +875,56 @@ def fight_kickboxing(s, game, name, two_players):
     return fight
 
 
-def new_game_names(game, names):
-    """The new-game screen for each person in turn: the name typed and taken
-    with Return, the athlete and the country with the fire key (Control)."""
-    for name in names:
-        time.sleep(1.5)
+def new_game_up(s):
+    """The new-game screen is up: drawn in the palette of its boxes."""
+    palette = bmp_palette(s.data("program/menu/boxes8.bmp"))
+    return lambda shot: shot.palette_share(palette) >= 0.9 and shot.lit_share() > 0.05
+
+
+def name_field(slot):
+    """The name field of a player's box on the new-game screen, and the
+    name's box in it (see NEW_GAME_BOX)."""
+    dx = 140 * slot
+    return (44 + dx, 166, 176 + dx, 202), (53 + dx, 173, 167 + dx, 193)
+
+
+def type_name(game, slot, name, shot_name):
+    """Types the player's name until it shows in his box: letters typed while
+    a screen is still being built are not the new screen's, so a name that
+    did not arrive is rubbed out and typed again."""
+    box, field = name_field(slot)
+    shown = lambda shot: text_pixels(shot, box, field)[0] > 60
+    shot = None
+    for _ in range(3):
         game.focus()
         xdo("type", "--delay", 120, name)
-        time.sleep(0.5)
+        shot = wait_for(game, shot_name, shown, 10, fail=False)
+        if shown(shot):
+            return shot
+        game.key(*(["BackSpace"] * 12), pause=0.05)
+    raise Failure("%s: the typed name never showed in its box (see %s)" % (shot_name, shot.path))
+
+
+# The big flag of the country choice in the middle of the new-game screen,
+# in its yellow frame.
+BIG_FLAG = (270 / 640, 295 / 480, 370 / 640, 382 / 480)
+
+
+def country_choice_up(shot):
+    return sum(1 for c in shot.samples(BIG_FLAG, step=2)
+               if c[0] > 200 and c[1] > 150 and c[2] < 100) > 800
+
+
+def new_game_names(s, game, names):
+    """The new-game screen for each person in turn: the name typed and taken
+    with Return, the athlete and, once his cry is over and the flags show,
+    the country with the fire key (Control)."""
+    wait_for(game, "new-game", new_game_up(s), 60)
+    for slot, name in enumerate(names):
+        type_name(game, slot, name, "new-game-name-%d" % slot)
         game.key("Return", pause=1.0)
-        game.key("ctrl", pause=3.0)  # the athlete, then his cry
+        game.key("ctrl", pause=0.5)  # the athlete, then his cry
+        wait_for(game, "new-game-country-%d" % slot, country_choice_up, 60)
         game.key("ctrl", pause=1.0)  # the country
 
 
@@ -818,7 +961,7 @@ def training_kickboxing(s):
     game.key("Return", pause=1.5)
     newgame = wait_for(game, "06-new-game",
                        lambda shot: shot.changed_share(moved) > 0.3 and shot.lit_share() > 0.05, 60)
-    new_game_names(game, ["ANNA"])
+    new_game_names(s, game, ["ANNA"])
     wait_for(game, "07-loading", lambda shot: in_kickboxing(s)(shot), 60,
              between=lambda: game.key("ctrl", pause=1.5))
     fight_kickboxing(s, game, "08-kickboxing", False)
@@ -837,12 +980,12 @@ def championship_kickboxing(s):
     passed with Up and Return."""
     game = s.start()
     game.find_window()
-    skip_intro(game)
+    skip_intro(s, game)
     menu = main_menu(s, game, "03-main-menu")
     choose_row(game, MENU_CHAMPIONSHIP, menu)
     game.key("Down", "Return", pause=1.0)  # MULTIPLAYER GAME
     game.key("Down", "Return", pause=1.5)  # past the network, TWO PLAYERS LOCAL
-    new_game_names(game, ["ANNA", "BERT"])
+    new_game_names(s, game, ["ANNA", "BERT"])
     game.key("ctrl", pause=1.5)  # the start
     # The events before it, known by their palettes; one not known here is
     # ended all the same once a few looks have not shown a change of screen.
@@ -933,16 +1076,18 @@ def texts_in_their_boxes(s):
     game.key("Return", pause=1.5)
     wait_for(game, "06-new-game",
              lambda shot: shot.changed_share(picker) > 0.3 and shot.lit_share() > 0.05, 60)
-    new_game_names(game, ["ANNA"])
+    new_game_names(s, game, ["ANNA"])
     throw_palette = bmp_palette(s.data("data/comp/palette.bmp"))
     in_event = lambda shot: shot.palette_share(throw_palette) >= 0.9 and shot.lit_share() > 0.2
     event = wait_for(game, "07-computer-throw", in_event, 60,
                      between=lambda: game.key("ctrl", pause=1.5))
-    # The overlay (Escape), its HELP item (the ninth) and the event's page.
-    game.key("Escape", pause=1.0)
+    # The overlay (Escape), its HELP item (the ninth) and the event's page;
+    # the keys that move in it once it is up (it starts with no press).
+    overlay = (120 / 640, 90 / 480, 520 / 640, 390 / 480)
+    game.key("Escape", pause=0.5)
+    wait_for(game, "08-overlay", lambda shot: shot.changed_share(event, overlay) > 0.2, 30)
     game.key(*(["Down"] * 8), pause=0.3)
     game.key("Return", pause=1.0)
-    overlay = (120 / 640, 90 / 480, 520 / 640, 390 / 480)
     help_page = wait_for(game, "08-help", lambda shot: shot.changed_share(event, overlay) > 0.2, 30,
                          fail=False)
     check(help_page.changed_share(event, overlay) > 0.2,
@@ -971,15 +1116,14 @@ def new_game_with_enter(s):
     game, menu_palette, picker = open_training_picker(s)
     game.key("Return", pause=1.5)
     newgame = wait_for(game, "05-new-game",
-                       lambda shot: shot.changed_share(picker) > 0.3 and shot.lit_share() > 0.05, 60)
-    time.sleep(1.0)
-    game.focus()
-    xdo("type", "--delay", 120, "WWWWWWWWWW")
+                       lambda shot: shot.changed_share(picker) > 0.3 and new_game_up(s)(shot), 60)
+    type_name(game, 0, "WWWWWWWWWW", "06-name-typed")
     named = wait_for(game, "06-name-typed",
                      lambda shot: text_pixels(shot, NEW_GAME_BOX, NEW_GAME_NAME)[0] > 150, 30, fail=False)
     check_text_in_box(named, "the name of ten W in its box", NEW_GAME_BOX, NEW_GAME_NAME, 150)
     game.key("Return", pause=1.0)   # the name
-    game.key("Return", pause=3.0)   # the athlete, then his cry
+    game.key("Return", pause=0.5)   # the athlete, then his cry
+    wait_for(game, "06-country", country_choice_up, 60)
     game.key("KP_Enter", pause=1.0)  # the country, by the keypad's Enter
     ready = game.shot("07-ready")
     check_text_in_box(ready, "the name taken, in its box", NEW_GAME_BOX, NEW_GAME_NAME, 150)
@@ -1001,21 +1145,23 @@ def joystick_box(s):
     is told "Joystick 1 is not connected." in a window he sees (the
     system's box, or the game's own window where the desktop has none, as a
     virtual X server without fonts for the box); a key closes it and the
-    menu goes on."""
+    menu goes on. Which window it is, the game's record of what it told
+    the player holds the words (the system's box says nothing on the
+    program's output)."""
     game = s.start()
     win = game.find_window()
-    skip_intro(game)
+    skip_intro(s, game)
     menu = main_menu(s, game, "03-main-menu")
     choose_row(game, MENU_CONTROLS, menu)
-    time.sleep(1.0)
+    wait_menu(game, "04-options", 4)
     game.key("Down", "Down", "Return", pause=0.5)  # CONFIGURE CONTROL
-    time.sleep(1.0)
+    wait_menu(game, "05-configure-control", 5)
     game.key("Down", "Down", "Return", pause=0.5)  # REDEFINE JOY1, after its flash
     box = message_window(game, win, 60)
-    check("Joystick 1 is not connected." in game.output(), "the game tells that joystick 1 is not connected")
+    check(s.told("Joystick 1 is not connected.", 30), "the game tells that joystick 1 is not connected")
     check(box is not None, "the message stands in a window of its own")
     game.window = box
-    check_message_drawn(game, "04-joystick-box")
+    check_message_drawn(game, "06-joystick-box")
     game.key("Return", pause=1.0)
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline and box in windows_named("Kelvanthrop"):
@@ -1023,13 +1169,115 @@ def joystick_box(s):
     check(box not in windows_named("Kelvanthrop"), "a key closes the message window")
     check(game.alive(), "the game runs on")
     game.window = win
-    # Back twice, from the redefine menu to the main menu, and QUIT.
-    game.key("Escape", pause=1.0)
-    game.key("Escape", pause=1.0)
-    quit_from_menu(game, main_menu(s, game, "05-main-menu-again"))
+    # Back twice, from the redefine menu to the main menu, and QUIT. The
+    # game has the keys again once it has the focus back (no window manager
+    # hands it back here): an Escape that came before is pressed again.
+    wait_for(game, "07-options-again", lambda shot: rows_with_text(shot) == 4, 30,
+             between=lambda: game.key("Escape", pause=2.0))
+    wait_menu(game, "07-options-again", 4)
+    game.key("Escape", pause=0.5)
+    quit_from_menu(game, main_menu(s, game, "08-main-menu-again"))
 
 
 SCENARIOS["joystick_box"] = joystick_box
+
+
+# ---------------------------------------------------------------- one press, one screen
+
+def press_during_handover(game, throttle, key, name, next_up, seconds=30):
+    """Waits until the window goes dark between two screens (the old one
+    gone, the next one being built), holds the game there and, while the
+    next screen is not up yet (next_up: its picture fully faded in, which
+    comes last), presses key as a person does (about a fifth of a second):
+    the press waits in the window's queue while the next screen is built.
+    False when no dark moment came, or the next screen was up by then."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if game.shot(name).lit_share() >= 0.01:
+            continue
+        throttle.freeze()
+        try:
+            if next_up(game.shot(name)):
+                return False
+            game.hold(key, 0.2)
+            return True
+        finally:
+            throttle.thaw()
+    return False
+
+
+def stays_main_menu(game, name, in_menu, seconds=4.0):
+    """The main menu comes up and stays the main menu for a while (a stray
+    press would have chosen CHAMPIONSHIP: its row flashes, then the three
+    rows of SOLO GAME / MULTIPLAYER GAME / PREVIOUS MENU come)."""
+    shot = wait_for(game, name, lambda shot: in_menu(shot) and rows_with_text(shot) > 0, 60)
+    deadline = time.monotonic() + seconds
+    while True:
+        rows = rows_with_text(shot)
+        if rows not in (0, 6):
+            raise Failure("%s: %d rows, not the main menu's six: the championship's SOLO GAME / "
+                          "MULTIPLAYER GAME / PREVIOUS MENU? (see %s)" % (name, rows, shot.path))
+        if time.monotonic() >= deadline:
+            break
+        time.sleep(0.4)
+        shot = game.shot(name)
+    shot = wait_for(game, name, lambda shot: rows_with_text(shot) == 6, 30, fail=False)
+    check(rows_with_text(shot) == 6 and highlighted_row(shot) == MENU_CHAMPIONSHIP,
+          "%s: the main menu, CHAMPIONSHIP lit and not chosen" % name)
+    return shot
+
+
+def presses_during_handovers(s):
+    """On a busy machine (the game slowed to a quarter), a press made while
+    the next screen is being built belongs to the screen the player saw,
+    not to the next: a Return after the Escape that skips a cut-scene (the
+    credits, whose end leads to the menu as the intro's last clip does)
+    does not choose CHAMPIONSHIP in the menu that comes up, and one after
+    the Return that closes the hall of fame does not either. Keys are held
+    for a fifth of a second or less, as a person presses them."""
+    game = s.start()
+    game.find_window()
+    skip_intro(s, game)
+    menu = main_menu(s, game, "03-main-menu")
+    menu_palette = bmp_palette(s.data("program/menu/logomain.bmp"))
+    in_menu = lambda shot: shot.palette_share(menu_palette) >= 0.9 and shot.lit_share() > 0.05
+    throttle = Throttle(game)
+    try:
+        # The clip plays at the machine's own pace (a starved one shows
+        # hardly a picture of it); it is skipped on the busy machine.
+        choose_row(game, MENU_CREDITS, menu)
+        wait_for(game, "04-credits", lambda shot: shot.lit_share() > 0.05 and not in_menu(shot), 60)
+        throttle.slow()
+        game.hold("Escape", 0.15)
+        check(press_during_handover(game, throttle, "Return", "05-before-menu", in_menu),
+              "Return pressed while the menu was being built")
+        menu = stays_main_menu(game, "06-main-menu", in_menu)
+
+        choose_row(game, MENU_HALL, menu)
+        # The hall of fame's board: over the menu's tiles, but without its
+        # many-coloured logo.
+        hall_up = lambda shot: shot.lit_share() > 0.2 and len(shot.colours((0, 0, 1, 0.5))) < 100
+        wait_for(game, "07-hall-of-fame", hall_up, 60)
+        # Return closes it (pressed again while it stays: the first may have
+        # come while its picture was still fading in); another Return while
+        # the menu is built.
+        pressed = False
+        for _ in range(3):
+            if not hall_up(game.shot("07-hall-of-fame")):
+                break
+            game.hold("Return", 0.15)
+            pressed = press_during_handover(game, throttle, "Return", "08-before-menu", in_menu,
+                                            seconds=8)
+            if pressed:
+                break
+        check(pressed, "Return pressed while the menu was being built again")
+        menu = stays_main_menu(game, "09-main-menu", in_menu)
+    finally:
+        throttle.end()
+    quit_from_menu(game, menu)
+
+
+SCENARIOS["presses_during_handovers"] = presses_during_handovers
 
 
 def inside(args):
@@ -1062,11 +1310,14 @@ def outside(args, argv):
         if not os.access(path, os.X_OK):
             print("FAILED: %s is not built" % path)
             return 1
+    server = "-screen 0 %s -nolisten tcp" % SCREEN
+    if args.font_path:
+        server += " -fp %s,built-ins" % os.path.abspath(args.font_path)
     cmd = ["timeout", "-k", "10", str(HARD_LIMIT_S),
            # -a finds a free display from -n on; scenarios that start
            # together start their search at different numbers.
            "xvfb-run", "-a", "-n", str(100 + os.getpid() % 400),
-           "-s", "-screen 0 %s -nolisten tcp" % SCREEN,
+           "-s", server,
            sys.executable, os.path.abspath(__file__), "--inside"] + argv
     r = subprocess.run(cmd)
     if r.returncode == 124:
@@ -1082,6 +1333,7 @@ def main():
     p.add_argument("--capture", required=True)
     p.add_argument("--data", required=True)
     p.add_argument("--work", required=True)
+    p.add_argument("--font-path", help="a directory of X fonts (fonts.dir) for the virtual X server")
     p.add_argument("--inside", action="store_true")
     argv = [a for a in sys.argv[1:] if a != "--inside"]
     args = p.parse_args()

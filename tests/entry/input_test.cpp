@@ -7,6 +7,7 @@
 #include "input/input.h"
 #include "input/joystick.h"
 #include "platform/keyboard.h"
+#include "tests/support/window_queue.h"
 
 namespace {
 
@@ -118,6 +119,78 @@ TEST_F(InputTest, ResetInputLetsAHeldKeyCountOnlyAfterRelease) {
   ResetInput();
   PollInput();
   EXPECT_FALSE(IsEscapeActive(0));
+}
+
+// A press is counted by every map its key is bound in (the menus' shared
+// map and the player's own): a reset uses it up in all of them, in this
+// frame too, and the key held on through it is no new press.
+TEST_F(InputTest, ResetUsesAPressUpInEveryMap) {
+  Press(kVkControl);  // player 1's fire 1
+  PollInput();
+  ASSERT_TRUE(IsFire1Active(1));
+  ASSERT_EQ(g_player1Map->PendingPresses(kActionFire1), 1);
+  ResetInput();
+  EXPECT_FALSE(IsFire1Active(1)) << "used up for the rest of the frame";
+  EXPECT_EQ(g_player1Map->TakeState(kActionFire1) & 0x7F, 0) << "the player's map let it through";
+  for (int i = 0; i < 3; ++i) KeyboardKeyDown(kVkControl, /*repeat=*/true);
+  PollInput();
+  EXPECT_FALSE(IsFire1Active(1));
+  EXPECT_EQ(g_player1Map->TakeState(kActionFire1), 0x80) << "held on, no press";
+  Release(kVkControl);
+  Press(kVkControl);
+  PollInput();
+  EXPECT_TRUE(IsFire1Active(1));
+  EXPECT_EQ(g_player1Map->TakeState(kActionFire1), 0x81);
+}
+
+// The change of a screen or of its state uses up every press made before
+// it, wherever it waits: counted by the keyboard, the typed characters,
+// the mouse, a joystick not polled yet, or still in the window's queue
+// (pressed while the change was being made). What is held on through it
+// counts again only once let go.
+TEST_F(InputTest, FlushAllInputUsesUpEveryPressWhereverItWaits) {
+  WindowQueue queue;
+  g_controlModes[1] = kControlJoy1;  // player 2 on joystick 1
+  BindPlayerDefaultKeys(g_player2Map, 1);
+  BindDefaultActions();
+  SetJoysticksEnabled(1);
+  PollInput();
+
+  Tap(kVkF12);  // the chat line reads the key's own count
+  KeyboardTypedChar('A');
+  MouseButtonDown(kVkLButton);
+  MouseButtonUp(kVkLButton);
+  Press(kVkControl);  // player 1's fire 1, held on
+  Button(0, true);    // player 2's ACTION1, since the last poll
+  queue.TapDuringFrame(SDL_SCANCODE_RETURN);
+  queue.ClickDuringFrame();
+  FlushAllInput();
+  queue.HandOut();
+  PollInput();
+  EXPECT_EQ(GetKeyPressCount(kVkF12), 0u);
+  EXPECT_FALSE(HasTypedChar());
+  EXPECT_EQ(GetKeyPressCount(kVkLButton), 0u) << "a click, counted or waiting";
+  EXPECT_FALSE(IsFire1Active(0));
+  EXPECT_EQ(g_player1Map->PendingPresses(kActionFire1), 0);
+  EXPECT_FALSE(IsEnterActive(0)) << "the Return that waited in the queue";
+  EXPECT_EQ(GetKeyPressCount(kVkReturn), 0u);
+  EXPECT_FALSE(IsFire1Active(2)) << "the joystick's button";
+  EXPECT_EQ(g_player2Map->PendingPresses(kActionFire1), 0);
+  EXPECT_EQ(g_joystick1->GetButtonPressCount(4), 0);
+
+  KeyboardKeyDown(kVkControl, /*repeat=*/true);
+  PollInput();
+  EXPECT_FALSE(IsFire1Active(0)) << "held on through the change";
+  EXPECT_FALSE(IsFire1Active(2));
+  Release(kVkControl);
+  Press(kVkControl);
+  Button(0, false);
+  PollInput();
+  EXPECT_TRUE(IsFire1Active(1)) << "let go and pressed again";
+  Button(0, true);
+  PollInput();
+  EXPECT_TRUE(IsFire1Active(2));
+  ResetControlsToDefaults();
 }
 
 TEST_F(InputTest, FlushedPressesNeverReachTheMaps) {

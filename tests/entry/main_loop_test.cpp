@@ -2,7 +2,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +139,49 @@ TEST_F(MainLoopTest, SigtermOnlyRaisesTheQuitRequest) {
   EXPECT_TRUE(IsQuitRequested());
   ::signal(SIGTERM, SIG_DFL);
   ::signal(SIGINT, SIG_DFL);
+}
+
+// The program's record of what its boxes told the player: one line a box,
+// its caption and text whatever they hold, under the state home; a record
+// grown too long starts afresh, and one that cannot be written is no error.
+TEST(MessageLogTest, OneLineABoxUnderTheStateHome) {
+  const std::string dir = std::string(KEL_BINARY_DIR) + "/test-home/message-log-" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  const char* oldState = std::getenv("XDG_STATE_HOME");
+  const std::string saved = oldState ? oldState : "";
+  ::setenv("XDG_STATE_HOME", dir.c_str(), 1);
+  const std::string path = DefaultMessageLogPath();
+  EXPECT_EQ(path, dir + "/kelvanthrop/messages.log");
+  SetMessageLog(path);
+  LogShownMessage("Joystick 1 is not connected.", "Kelvanthrop");
+  LogShownMessage("Synchronization lost.\nGame terminated.\n", "KELVANTHROP");
+  auto lines = [&path] {
+    std::ifstream in(path);
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  };
+  std::vector<std::string> got = lines();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NE(got[0].find(" Kelvanthrop: Joystick 1 is not connected."), std::string::npos) << got[0];
+  const std::string second = " KELVANTHROP: Synchronization lost. Game terminated.";
+  EXPECT_TRUE(got[1].size() > second.size() && got[1].compare(got[1].size() - second.size(), second.size(),
+                                                              second) == 0)
+      << "its line ends folded into one: " << got[1];
+  std::ofstream(path, std::ios::app) << std::string(70 * 1024, 'x') << "\n";
+  LogShownMessage("Player BERT is joining the game.", "Kelvanthrop");
+  got = lines();
+  ASSERT_EQ(got.size(), 1u) << "a long record starts afresh";
+  EXPECT_NE(got[0].find("Player BERT is joining the game."), std::string::npos);
+  SetMessageLog(dir + "/kelvanthrop/messages.log/not-a-directory/messages.log");
+  LogShownMessage("nowhere to write", "Kelvanthrop");  // quietly not written
+  SetMessageLog("");
+  if (oldState) {
+    ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

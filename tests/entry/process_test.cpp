@@ -163,6 +163,7 @@ Env HeadlessEnv(const std::string& dir) {
           {"XDG_RUNTIME_DIR", dir + "/run"},
           {"XDG_CONFIG_HOME", dir + "/config"},
           {"XDG_DATA_HOME", dir + "/data"},
+          {"XDG_STATE_HOME", dir + "/state"},
           {"ASAN_OPTIONS", "detect_leaks=0"}};
 }
 
@@ -381,8 +382,11 @@ Env XvfbEnv(const std::string& dir) {
 }
 
 std::vector<std::string> XvfbRun(const std::string& dir, std::vector<std::string> command) {
-  std::vector<std::string> argv = {"/usr/bin/xvfb-run", "-a", "-f", dir + "/xauth",
-                                   "-s", "-screen 0 1280x1024x24"};
+  // -a finds a free display from -n on: tests that start their virtual X
+  // servers at the same moment start their search at different numbers
+  // (two searching from the same one may both take it).
+  std::vector<std::string> argv = {"/usr/bin/xvfb-run", "-a", "-n", std::to_string(100 + ::getpid() % 400),
+                                   "-f", dir + "/xauth", "-s", "-screen 0 1280x1024x24"};
   argv.insert(argv.end(), command.begin(), command.end());
   return argv;
 }

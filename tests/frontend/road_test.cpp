@@ -32,6 +32,7 @@
 #include "screen/game_screen_services.h"
 #include "shell/screen_factory.h"
 #include "shell/shell.h"
+#include "tests/support/window_queue.h"
 #include "video/video_screen.h"
 
 namespace {
@@ -286,6 +287,64 @@ TEST_F(RoadTest, ChampionshipToHallOfFameAndBack) {
   EXPECT_EQ(Current<ShopScreen>()->RecordHolder(), 0) << "an equal result is no new record";
   EXPECT_EQ(GetEventRecordText(1), recordText);
   EXPECT_EQ(GetEventRecordHolder(1), recordHolder);
+}
+
+// A press acts on the screen the player saw when he made it. One made while
+// the next screen is being built (the last one ended by a press just before,
+// or by itself as he pressed to end it) is used up by the change; a key held
+// on into the next screen is no press there.
+TEST_F(RoadTest, APressActsOnTheScreenItWasMadeOn) {
+  WindowQueue queue;
+  ASSERT_TRUE(ShellStartup());
+  Frames(2);
+  // Each clip is skipped with Escape, and a Return follows while the next
+  // screen is built: neither the second clip nor the menu takes it.
+  for (int clip = 1; clip <= 2; ++clip) {
+    SCOPED_TRACE(clip == 1 ? "the first clip" : "the second clip");
+    ASSERT_EQ(g_shellState, clip == 1 ? kShellIntro1 : kShellIntro2)
+        << "the Return after the first clip skipped the second";
+    KeyboardKeyDown(kVkEscape, false);
+    queue.TapDuringFrame(SDL_SCANCODE_RETURN);
+    Frame();
+    KeyboardKeyUp(kVkEscape);
+    ASSERT_EQ(g_shellState, clip == 1 ? kShellIntro2 : kShellMainMenu);
+    queue.HandOut();
+    Frames(clip == 1 ? 3 : 12);
+  }
+  EXPECT_EQ(g_shellState, kShellMainMenu);
+  MainMenuScreen* menu = Current<MainMenuScreen>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->CurrentMenu(), kMenuMain) << "the intro's Return chose CHAMPIONSHIP";
+  EXPECT_EQ(menu->SelectedRow(), 1);
+
+  // HALL OF FAME chosen with Return, held on (the system repeating it) into
+  // the hall of fame: it stays up.
+  for (int i = 0; i < 3; ++i) Tap(kVkDown);
+  ASSERT_EQ(menu->SelectedRow(), 4);
+  KeyboardKeyDown(kVkReturn, false);
+  for (int i = 0; i < 40 && g_shellState != kShellEnding; ++i) {
+    Frame();
+    KeyboardKeyDown(kVkReturn, /*repeat=*/true);
+  }
+  ASSERT_EQ(g_shellState, kShellEnding);
+  for (int i = 0; i < 5; ++i) {
+    Frame();
+    KeyboardKeyDown(kVkReturn, /*repeat=*/true);
+  }
+  KeyboardKeyUp(kVkReturn);
+  Frames(2);
+  EXPECT_EQ(g_shellState, kShellEnding) << "the Return held on closed the hall of fame";
+  // Its board's time runs out as Enter comes to close it.
+  clock_.Advance(60 * 1000);
+  queue.TapDuringFrame(SDL_SCANCODE_RETURN);
+  Frame();
+  ASSERT_EQ(g_shellState, kShellMainMenu);
+  queue.HandOut();
+  Frames(12);
+  menu = Current<MainMenuScreen>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->CurrentMenu(), kMenuMain) << "the hall's Enter chose CHAMPIONSHIP";
+  EXPECT_EQ(menu->SelectedRow(), 1);
 }
 
 // The new-game screen says "PRESS ENTER TO START THE GAME": Enter takes

@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "base/player_records.h"
 #include "base/registry.h"
+#include "frontend/ending_screen.h"
 #include "frontend/lobby.h"
 #include "frontend/main_menu_screen.h"
 #include "frontend/new_game_screen.h"
@@ -34,6 +35,7 @@
 #include "shell/screen_factory.h"
 #include "shell/shell.h"
 #include "test_env.h"
+#include "tests/support/window_queue.h"
 
 namespace {
 
@@ -771,6 +773,126 @@ TEST_F(ScreensTest, ShopTurnIsDecidedByWhatWasClicked) {
   MouseMoveTo(100, 100);  // off EXIT at once
   EXPECT_EQ(Steps(10), 1) << "EXIT pressed ends the turn";
   EXPECT_EQ(g_players[0].money, 3000);
+}
+
+// A press made while the shop is being set up (the standings fading out,
+// the items fading in) was meant for the standings the player still saw: it
+// buys nothing, whether the standings ended on their own time or by an
+// Enter just before it.
+TEST_F(ScreensTest, ShopBuysNothingWithAPressMadeWhileItOpens) {
+  WindowQueue queue;
+  for (bool byTime : {true, false}) {
+    SCOPED_TRACE(byTime ? "the standings' time ran out" : "Enter ended the standings");
+    SetUpChampionship(0, 2, 0);
+    ShopScreen* shop = Make<ShopScreen>();
+    for (int i = 0; i < 100 && shop->State() == 1; ++i) Tap(kVkReturn);
+    ASSERT_EQ(shop->State(), 4);
+    const int money = g_players[0].money;
+    ASSERT_GE(money, 2000);
+    if (byTime) {
+      for (int i = 0; i < 1000 && shop->State() == 4; ++i) Step();
+      ASSERT_EQ(shop->State(), 5);
+      queue.TapDuringFrame(SDL_SCANCODE_RETURN);
+      Step();
+    } else {
+      KeyboardKeyDown(kVkReturn, false);
+      queue.TapDuringFrame(SDL_SCANCODE_RETURN);
+      Step();
+      KeyboardKeyUp(kVkReturn);
+    }
+    ASSERT_EQ(shop->State(), 7);
+    ASSERT_EQ(shop->Selected(), kItemStrength);
+    queue.HandOut();
+    Steps(10);
+    EXPECT_EQ(g_players[0].money, money) << "TRAINING (STRENGTH) bought unasked";
+    Tap(kVkReturn);
+    Steps(8);
+    EXPECT_EQ(g_players[0].money, money - 2000) << "a press in the shop buys";
+  }
+}
+
+// The Enter or Escape that closes the options overlay is the overlay's:
+// the shop under it neither buys with it nor skips its medals.
+TEST_F(ScreensTest, KeyClosingTheOverlayIsNotTheShops) {
+  SetUpChampionship(0, 2, 0);
+  ShopScreen* shop = Make<ShopScreen>();
+  Step();
+  Tap(kVkEscape);
+  ASSERT_TRUE(shop->IsMenuOpen());
+  Tap(kVkEscape);
+  ASSERT_FALSE(shop->IsMenuOpen());
+  EXPECT_EQ(shop->State(), 1) << "the medals were skipped";
+  for (int i = 0; i < 100 && shop->State() != 7; ++i) {
+    if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
+    else Step();
+  }
+  ASSERT_EQ(shop->State(), 7);
+  const int money = g_players[0].money;
+  Tap(kVkEscape);
+  ASSERT_TRUE(shop->IsMenuOpen());
+  Tap(kVkReturn);  // CONTINUE
+  ASSERT_FALSE(shop->IsMenuOpen());
+  Steps(10);
+  EXPECT_EQ(g_players[0].money, money) << "the overlay's Enter bought";
+}
+
+// A click is taken in the frame it comes: one on no row of the menu
+// chooses nothing when the pointer moves onto a row afterwards, and one on
+// no item of the shop buys nothing.
+TEST_F(ScreensTest, MenuClickOnNoRowChoosesNothingLater) {
+  MainMenuScreen* m = Make<MainMenuScreen>();
+  Step();
+  MouseMoveTo(20, 20);  // over the logo
+  Step();
+  MouseButtonDown(kVkLButton);
+  MouseButtonUp(kVkLButton);
+  Step();
+  MouseMoveTo(320, 244 + 28 * 2 + 14);  // onto SINGLE EVENT
+  EXPECT_EQ(Steps(12), 0);
+  EXPECT_EQ(m->SelectedRow(), 2);
+  EXPECT_EQ(m->CurrentMenu(), kMenuMain) << "the click on the logo chose the row";
+}
+
+TEST_F(ScreensTest, ShopClickOnNoItemBuysNothingLater) {
+  SetUpChampionship(0, 2, 0);
+  ShopScreen* shop = Make<ShopScreen>();
+  for (int i = 0; i < 100 && shop->State() != 7; ++i) {
+    if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
+    else Step();
+  }
+  ASSERT_EQ(shop->State(), 7);
+  const int money = g_players[0].money;
+  MouseMoveTo(300, 420);  // the panel under the items
+  Step();
+  MouseButtonDown(kVkLButton);
+  MouseButtonUp(kVkLButton);
+  Step();
+  MouseMoveTo(100, 100);  // onto TRAINING (STRENGTH)
+  Steps(10);
+  EXPECT_EQ(shop->Selected(), kItemStrength);
+  EXPECT_EQ(g_players[0].money, money);
+}
+
+// The closing ceremony's pictures: Enter on the standings, and another
+// press coming while the podium fades in, leave the podium up: the second
+// was made on the standings.
+TEST_F(ScreensTest, CeremonyPictureStartsWithNoPress) {
+  WindowQueue queue;
+  SetUpChampionship(0, 10, 0);
+  auto* ending = new EndingScreen(1);
+  screen_.reset(ending);
+  Step();
+  ASSERT_EQ(ending->StageNow(), EndingScreen::kStandings);
+  KeyboardKeyDown(kVkReturn, false);
+  queue.TapDuringFrame(SDL_SCANCODE_RETURN);
+  Step();
+  KeyboardKeyUp(kVkReturn);
+  ASSERT_EQ(ending->StageNow(), EndingScreen::kPodium);
+  queue.HandOut();
+  Steps(3);
+  EXPECT_EQ(ending->StageNow(), EndingScreen::kPodium) << "the press made during the fades skipped the podium";
+  Tap(kVkReturn);
+  EXPECT_EQ(ending->StageNow(), EndingScreen::kBoard) << "a press on the podium";
 }
 
 TEST_F(ScreensTest, ShopSavesAndTellsTheTruth) {

@@ -57,8 +57,11 @@ TEST(RealWindow, UnderXvfb) {
   ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
   ASSERT_GT(n, 0);
   self[n] = 0;
-  std::string cmd = (timeoutTool.empty() ? "" : timeoutTool + " 120 ") + xvfbRun +
-                    " -a -s '-screen 0 1280x1024x24' env " + kInsideVar +
+  // -a searches a free display from -n on, a number of this process's own:
+  // two virtual X servers started at the same moment from the same number
+  // may both take it, and one test's window then goes with the other's.
+  std::string cmd = (timeoutTool.empty() ? "" : timeoutTool + " 120 ") + xvfbRun + " -a -n " +
+                    std::to_string(100 + ::getpid() % 400) + " -s '-screen 0 1280x1024x24' env " + kInsideVar +
                     "=1 SDL_VIDEODRIVER=x11 KELVANTHROP_HEADLESS=0 ASAN_OPTIONS=detect_leaks=0 '" +
                     self + "' --gtest_filter='RealWindowInside.*' 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");

@@ -114,8 +114,11 @@ void RunSelfUnderXvfb(const std::string& dir, const std::string& filter,
                       const std::vector<std::string>& env, int timeoutMs) {
   std::vector<std::string> childEnv = env;
   childEnv.push_back("ASAN_OPTIONS=detect_leaks=0");
-  pid_t pid = Spawn({"/usr/bin/xvfb-run", "-a", "-f", dir + "/xauth", "-s", "-screen 0 1280x1024x24",
-                     SelfPath(), "--gtest_filter=" + filter},
+  // -a finds a free display from -n on: tests that start their virtual X
+  // servers at the same moment start their search at different numbers
+  // (two searching from the same one may both take it).
+  pid_t pid = Spawn({"/usr/bin/xvfb-run", "-a", "-n", std::to_string(100 + ::getpid() % 400), "-f",
+                     dir + "/xauth", "-s", "-screen 0 1280x1024x24", SelfPath(), "--gtest_filter=" + filter},
                     childEnv, dir + "/child.log");
   int status = 0;
   bool ended = WaitEnd(pid, timeoutMs, &status);
@@ -162,7 +165,8 @@ pid_t SpawnGameOnDisplay(const std::string& root, const std::string& dir, bool e
                 "SDL_AUDIODRIVER=dummy",
                 std::string("KELVANTHROP_EXIT_AT_MENU=") + (exitAtMenu ? "1" : ""),
                 "XDG_RUNTIME_DIR=" + dir + "/run", "XDG_CONFIG_HOME=" + dir + "/config",
-                "XDG_DATA_HOME=" + dir + "/data", "ASAN_OPTIONS=detect_leaks=0"},
+                "XDG_DATA_HOME=" + dir + "/data", "XDG_STATE_HOME=" + dir + "/state",
+                "ASAN_OPTIONS=detect_leaks=0"},
                dir + "/game.log");
 }
 
@@ -235,7 +239,7 @@ int XdoGame(const std::string& args) {
   return std::system(cmd.c_str());
 }
 
-void StartTrainingEvent(int n, const std::string& name) {
+void StartTrainingEvent(const std::string& root, int n, const std::string& name) {
   auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   XdoGame("key Down");
   sleep(300);
@@ -251,7 +255,9 @@ void StartTrainingEvent(int n, const std::string& name) {
     sleep(300);
   }
   XdoGame("key Return");
-  sleep(3000);
+  // Letters typed while the new-game screen is still being built are not
+  // its own: they are typed once its picture is up.
+  if (WaitForNewGameScreen(root, 30) == 0) ADD_FAILURE() << "the new-game screen did not show";
   XdoGame("type --delay 80 " + name);
   sleep(300);
   // Return takes the name, the fire key the athlete and the country.
@@ -268,7 +274,7 @@ bool StartTrainingRun(const char* childVar, int n, TrainingRun* run) {
   run->log = run->dir + "/game.log";
   run->game = StartGameToMainMenu(run->root, run->dir, run->log);
   if (run->game <= 0) return false;
-  StartTrainingEvent(n, "ANNA");
+  StartTrainingEvent(run->root, n, "ANNA");
   return true;
 }
 
@@ -339,11 +345,14 @@ std::vector<uint8_t> BmpColourTable(const std::string& path) {
   return std::vector<uint8_t>(d.begin() + std::ptrdiff_t(table), d.begin() + std::ptrdiff_t(table + 1024));
 }
 
-int WaitForMainMenu(const std::string& root, int tries) {
-  const std::vector<uint8_t> menu = BmpColourTable(root + "/program/menu/logomain.bmp");
-  if (menu.empty()) return 0;
+namespace {
+// Screenshots about a second apart (with Escape between them when asked)
+// until one is drawn in the palette of the picture: its number, or 0.
+int WaitForPalette(const std::string& root, const std::string& picture, int tries, bool escape) {
+  const std::vector<uint8_t> want = BmpColourTable(root + picture);
+  if (want.empty()) return 0;
   for (int t = 0; t < tries; ++t) {
-    if (t > 0) {
+    if (t > 0 && escape) {
       // Not there yet: Escape passes over a cut-scene and does nothing on
       // the main menu itself.
       XdoGame("keydown Escape sleep 0.15 keyup Escape");
@@ -356,9 +365,19 @@ int WaitForMainMenu(const std::string& root, int tries) {
     if (taken == before) continue;
     // The system's first and last ten colours are the display's own.
     const std::vector<uint8_t> shot = BmpColourTable(root + "/data/sshot" + std::to_string(taken) + ".bmp");
-    if (!shot.empty() && std::equal(menu.begin() + 40, menu.end() - 40, shot.begin() + 40)) return taken;
+    if (!shot.empty() && std::equal(want.begin() + 40, want.end() - 40, shot.begin() + 40)) return taken;
   }
   return 0;
+}
+}  // namespace
+
+int WaitForMainMenu(const std::string& root, int tries) {
+  return WaitForPalette(root, "/program/menu/logomain.bmp", tries, /*escape=*/true);
+}
+
+int WaitForNewGameScreen(const std::string& root, int tries) {
+  // Escape would open its options overlay: none here.
+  return WaitForPalette(root, "/program/menu/boxes8.bmp", tries, /*escape=*/false);
 }
 
 void HoldUpAndTakeScreenshots(const std::string& root, int taken, bool twoPlayers, int seconds, int count) {
@@ -429,7 +448,7 @@ int EnterSavedChampionshipEvent(const std::string& root, const std::function<boo
   // The new-game screen must be up before F12 opens its line (a loaded
   // machine is slow to get there, and a short press can fall between two
   // frames): else the words go into the athlete's name.
-  sleep(6000);
+  if (WaitForNewGameScreen(root, 30) == 0) ADD_FAILURE() << "the new-game screen did not show";
   XdoGame("keydown F12 sleep 0.5 keyup F12");
   sleep(500);
   XdoGame("type --delay 80 'load game 1'");
@@ -488,7 +507,7 @@ int StartEventRun(const char* childVar, bool twoPlayers, int pickerN, int saveAf
   if (twoPlayers) {
     taken = EnterSavedChampionshipEvent(run->root, shown);
   } else {
-    StartTrainingEvent(pickerN, "ANNA");
+    StartTrainingEvent(run->root, pickerN, "ANNA");
     taken = EnterEventUntilShown(run->root, shown);
   }
   if (taken > 0 && shown(ScreenshotPath(run->root, taken))) return taken;

@@ -85,8 +85,8 @@ pid_t StartGameToMainMenu(const std::string& root, const std::string& dir, const
 int XdoGame(const std::string& args);
 // From the main menu: SINGLE EVENT, event n (1..10) in the picker, then the
 // new game with an athlete called `name` (the first athlete and country
-// taken as offered).
-void StartTrainingEvent(int n, const std::string& name);
+// taken as offered), typed once the new-game screen is seen.
+void StartTrainingEvent(const std::string& root, int n, const std::string& name);
 // The child test's start of an event run from the training picker: its work
 // folder, a screenshot root, the game started to the main menu and event n
 // chosen for ANNA. False when the test skipped (not inside the virtual X
@@ -134,6 +134,9 @@ std::vector<uint8_t> BmpColourTable(const std::string& path);
 // ignores it), until one is drawn in the main menu's palette. Its number; 0
 // when none was.
 int WaitForMainMenu(const std::string& root, int tries = 40);
+// The same for the new-game screen (drawn in the palette of its boxes), with
+// no key between the screenshots.
+int WaitForNewGameScreen(const std::string& root, int tries = 30);
 // Holds player 1's Up (with two players also player 2's W) for `seconds`,
 // then, still holding them, takes `count` screenshots about a second apart:
 // one chain of key events, so that the window is focused once (the keys are
