@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "base/clock.h"
@@ -30,23 +29,17 @@ TEST(ClimbNewcomer, FollowsTheHelpOffTheRoof) {
   ExpectHelpSays(help.picker, "the training description", {"{DIRECTIONS} CLIMB", "FIRST UP WINS"});
   ExpectHelpSays(help.readme, "the README", {"the arrows climb", "waits for the helicopter's ladder"});
 
-  const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
-  ASSERT_TRUE(std::filesystem::exists(data + "/data/climb/statnew2.bmp"));
-  setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
+  const GeneratedDataRoot data("data/climb/statnew2.bmp");
+  ASSERT_TRUE(data.present);
 
   for (uint32_t seed : {71u, 72u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Newcomer person(seed);
     int dodges = 0, best = 0, falls = 0, lastState = -1;
-    HarnessOptions o;
+    HarnessOptions o = NewcomerOptions(person, 2, seed);
     o.make = [] { return static_cast<GameScreen*>(new ClimbingEvent()); };
-    o.players = ComputerFixtures();
-    o.players[0] = FixturePlayer(0, true, "NEWBIE");
-    o.seed = seed;
-    o.eventIndex = 2;
     o.instanceGlobals = ClimbingInstanceGlobals();
     o.maxFrames = 12000;
-    o.readInput = [&](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
     o.onFrame = [&](int, int, GameScreen* screen) {
       auto* ev = static_cast<ClimbingEvent*>(screen);
       const int64_t now = TimeGetTime();
@@ -84,7 +77,6 @@ TEST(ClimbNewcomer, FollowsTheHelpOffTheRoof) {
                 seed, rec[0].result, rec[0].place + 1, rec[1].result, rec[2].result, rec[3].result, dodges, falls);
     EXPECT_LT(rec[0].result, 600) << "he never got off the roof (highest " << best << ")";
   }
-  unsetenv("KELVANTHROP_DATA_ROOT");
 }
 
 }  // namespace climb_newcomer

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "base/clock.h"
@@ -42,9 +40,8 @@ TEST(ThrowNewcomer, FollowsTheHelpPastTheLine) {
                  {"again and again", "in the last second of the run hold the first",
                   "Let go while it points halfway up, before the line"});
 
-  const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
-  ASSERT_TRUE(std::filesystem::exists(data + "/data/comp/palette.bmp"));
-  setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
+  const GeneratedDataRoot data("data/comp/palette.bmp");
+  ASSERT_TRUE(data.present);
 
   for (uint32_t seed : {21u, 22u, 23u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -52,14 +49,10 @@ TEST(ThrowNewcomer, FollowsTheHelpPastTheLine) {
     std::string texts[3];
     int lastRunUp = 0;
     bool aiming = false, releasePlanned = false;
-    HarnessOptions o;
+    HarnessOptions o = NewcomerOptions(person, 1, seed);
     o.make = [] { return static_cast<GameScreen*>(new ComputerThrowEvent()); };
-    o.players = ComputerFixtures();
-    o.players[0] = FixturePlayer(0, true, "NEWBIE");
-    o.seed = seed;
     o.instanceGlobals = ComputerThrowInstanceGlobals();
     o.maxFrames = 8000;
-    o.readInput = [&](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
     o.onFrame = [&](int, int frame, GameScreen* screen) {
       auto* ev = static_cast<ComputerThrowEvent*>(screen);
       const int64_t now = TimeGetTime();
@@ -111,7 +104,6 @@ TEST(ThrowNewcomer, FollowsTheHelpPastTheLine) {
     std::printf("newcomer seed %u: %s, %s, %s\n", seed, texts[0].c_str(), texts[1].c_str(), texts[2].c_str());
     EXPECT_GE(valid, 2) << texts[0] << " " << texts[1] << " " << texts[2];
   }
-  unsetenv("KELVANTHROP_DATA_ROOT");
 }
 
 }  // namespace throw_newcomer

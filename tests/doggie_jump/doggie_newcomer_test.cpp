@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "base/clock.h"
@@ -42,9 +40,8 @@ TEST(DoggieNewcomer, FollowsTheHelpIntoThePit) {
                  {"again and again", "all the way", "half a second before your feet reach the first pit",
                   "halfway up", "again the moment you land"});
 
-  const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
-  ASSERT_TRUE(std::filesystem::exists(data + "/data/dog/palette.bmp"));
-  setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
+  const GeneratedDataRoot data("data/dog/palette.bmp");
+  ASSERT_TRUE(data.present);
 
   for (uint32_t seed : {11u, 12u, 13u, 14u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -56,14 +53,10 @@ TEST(DoggieNewcomer, FollowsTheHelpIntoThePit) {
     // "About half a second" before the pit; "halfway up" is between the
     // needle's 30 and 40 degrees.
     int hopLead = 0;
-    HarnessOptions o;
+    HarnessOptions o = NewcomerOptions(person, 4, seed);
     o.make = [] { return static_cast<GameScreen*>(new DoggieJumpEvent()); };
-    o.players = ComputerFixtures();
-    o.players[0] = FixturePlayer(0, true, "NEWBIE");
-    o.seed = seed;
     o.instanceGlobals = DoggieJumpInstanceGlobals();
     o.maxFrames = 6000;
-    o.readInput = [&](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
     o.onFrame = [&](int, int frame, GameScreen* screen) {
       auto* ev = static_cast<DoggieJumpEvent*>(screen);
       const int64_t now = TimeGetTime();
@@ -123,7 +116,6 @@ TEST(DoggieNewcomer, FollowsTheHelpIntoThePit) {
     std::printf("newcomer seed %u: %s, %s, %s\n", seed, texts[0].c_str(), texts[1].c_str(), texts[2].c_str());
     EXPECT_GE(valid, 2) << texts[0] << " " << texts[1] << " " << texts[2];
   }
-  unsetenv("KELVANTHROP_DATA_ROOT");
 }
 
 }  // namespace doggie_newcomer

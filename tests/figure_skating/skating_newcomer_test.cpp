@@ -8,8 +8,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "base/clock.h"
@@ -38,24 +36,18 @@ TEST(SkatingNewcomer, FollowsTheHelpToLandedJumps) {
   ExpectHelpSays(help.picker, "the training description", {"ONLY LANDED JUMPS SCORE"});
   ExpectHelpSays(help.readme, "the README", {"Only landed jumps score", "take off in the open"});
 
-  const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
-  ASSERT_TRUE(std::filesystem::exists(data + "/data/skate/back.bbm"));
-  setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
+  const GeneratedDataRoot data("data/skate/back.bbm");
+  ASSERT_TRUE(data.present);
 
   for (uint32_t seed : {81u, 82u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Newcomer person(seed);
     int spot = 0, score = 0, jumps = 0, falls = 0, lastState = 0, lastFall = kOnFeet;
     int64_t lookAgain = 0;
-    HarnessOptions o;
+    HarnessOptions o = NewcomerOptions(person, 6, seed);
     o.make = [] { return static_cast<GameScreen*>(new FigureSkatingEvent()); };
-    o.players = ComputerFixtures();
-    o.players[0] = FixturePlayer(0, true, "NEWBIE");
-    o.seed = seed;
-    o.eventIndex = 6;
     o.instanceGlobals = FigureSkatingInstanceGlobals();
     o.maxFrames = 4000;
-    o.readInput = [&](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
     o.onFrame = [&](int, int, GameScreen* screen) {
       auto* ev = static_cast<FigureSkatingEvent*>(screen);
       const int64_t now = TimeGetTime();
@@ -95,7 +87,6 @@ TEST(SkatingNewcomer, FollowsTheHelpToLandedJumps) {
     EXPECT_GE(jumps, 1) << "he never landed a jump";
     EXPECT_GT(score, 0);
   }
-  unsetenv("KELVANTHROP_DATA_ROOT");
 }
 
 }  // namespace skating_newcomer

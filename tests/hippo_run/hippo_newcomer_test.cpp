@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "base/clock.h"
@@ -39,9 +37,8 @@ TEST(HippoNewcomer, FollowsTheHelpOverTheLine) {
                  {"walk round behind your hippo", "up and right held together",
                   "press the first once each time you are up against it", "you walk after it"});
 
-  const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
-  ASSERT_TRUE(std::filesystem::exists(data + "/data/hippo/palette.bmp"));
-  setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
+  const GeneratedDataRoot data("data/hippo/palette.bmp");
+  ASSERT_TRUE(data.present);
 
   // How fast the computer pushes ZARU's hippo over the line among three
   // other computers (the event draws no random numbers: one race is all).
@@ -63,16 +60,11 @@ TEST(HippoNewcomer, FollowsTheHelpOverTheLine) {
     int64_t lookAgain = 0;  // he checks his panel again after a press
     FinishState finish;
     int touchAt = 0;  // how near he judges "up against it", each time anew
-    HarnessOptions o;
-    o.make = [] { return static_cast<GameScreen*>(new HippoRunEvent()); };
-    o.players = ComputerFixtures();
     // ZARU at the keys.
-    o.players[0] = FixturePlayer(2, true, "NEWBIE");
-    o.seed = seed;
-    o.eventIndex = 3;
+    HarnessOptions o = NewcomerOptions(person, 3, seed, 2);
+    o.make = [] { return static_cast<GameScreen*>(new HippoRunEvent()); };
     o.instanceGlobals = HippoRunInstanceGlobals();
     o.maxFrames = kRaceFrameLimit + 600;
-    o.readInput = [&](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
     o.onFrame = [&](int, int, GameScreen* screen) {
       auto* ev = static_cast<HippoRunEvent*>(screen);
       const int64_t now = TimeGetTime();
@@ -120,7 +112,6 @@ TEST(HippoNewcomer, FollowsTheHelpOverTheLine) {
     EXPECT_TRUE(finish.finished[0]) << "his hippo never reached the line";
     EXPECT_LE(rec[0].result, computerZaru) << "he pushes worse than the computer";
   }
-  unsetenv("KELVANTHROP_DATA_ROOT");
 }
 
 }  // namespace hippo_newcomer

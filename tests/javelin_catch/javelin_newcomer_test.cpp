@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "base/clock.h"
@@ -39,22 +38,18 @@ TEST(JavelinNewcomer, FollowsTheHelpToCatches) {
   ExpectHelpSays(help.readme, "the README",
                  {"stand where something falls to catch it", "shadow shows where it comes down",
                   "wait in the middle of the field"});
-  setenv("KELVANTHROP_DATA_ROOT", (std::string(KEL_BINARY_DIR) + "/gamedata").c_str(), 1);
+  const GeneratedDataRoot data("data/jc/palette.bmp");
+  ASSERT_TRUE(data.present);
 
   for (uint32_t seed : {91u, 92u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Newcomer person(seed);
     int32_t score[4] = {};
-    HarnessOptions o;
+    HarnessOptions o = NewcomerOptions(person, 9, seed);
     o.make = [] { return static_cast<GameScreen*>(new JavelinEvent()); };
-    o.players = ComputerFixtures();
-    o.players[0] = FixturePlayer(0, true, "NEWBIE");
-    o.seed = seed;
-    o.eventIndex = 9;
     o.instanceGlobals = JavelinInstanceGlobals();
     o.maxFrames = 4000;
     o.drawEvery = 8;
-    o.readInput = [&](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
     o.onFrame = [&](int, int, GameScreen* screen) {
       auto* ev = static_cast<JavelinEvent*>(screen);
       const int64_t now = TimeGetTime();
@@ -110,7 +105,6 @@ TEST(JavelinNewcomer, FollowsTheHelpToCatches) {
     EXPECT_GE(score[0], 2) << "he hardly caught a javelin";
     EXPECT_GE(score[0], std::min({score[1], score[2], score[3]})) << "he caught fewer than every computer";
   }
-  unsetenv("KELVANTHROP_DATA_ROOT");
 }
 
 }  // namespace javelin_newcomer

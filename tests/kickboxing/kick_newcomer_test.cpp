@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "base/clock.h"
@@ -49,23 +47,17 @@ TEST(KickNewcomer, FollowsTheHelpAndStaysOnThePlatform) {
                  {"kept down goes on to", "Keep away from the edges", "loses all his points and is out",
                   "the event ends at once"});
 
-  const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
-  ASSERT_TRUE(std::filesystem::exists(data + "/data/boxing/palette.bmp"));
-  setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
+  const GeneratedDataRoot data("data/boxing/palette.bmp");
+  ASSERT_TRUE(data.present);
 
   for (uint32_t seed : {51u, 52u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Newcomer person(seed);
     int score = 0, fightFrames = 0, fellAt = -1;
-    HarnessOptions o;
+    HarnessOptions o = NewcomerOptions(person, 8, seed, 2);
     o.make = [] { return static_cast<GameScreen*>(new KickboxingEvent()); };
-    o.players = ComputerFixtures();
-    o.players[0] = FixturePlayer(2, true, "NEWBIE");
-    o.seed = seed;
-    o.eventIndex = 8;
     o.instanceGlobals = KickboxingInstanceGlobals();
     o.maxFrames = 4000;
-    o.readInput = [&](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
     o.onFrame = [&](int, int, GameScreen* screen) {
       auto* ev = static_cast<KickboxingEvent*>(screen);
       const int64_t now = TimeGetTime();
@@ -116,7 +108,6 @@ TEST(KickNewcomer, FollowsTheHelpAndStaysOnThePlatform) {
     EXPECT_GT(score, 0) << "his blows never scored";
     EXPECT_LT(fellAt, 0) << "he fell off the platform";
   }
-  unsetenv("KELVANTHROP_DATA_ROOT");
 }
 
 }  // namespace kick_newcomer

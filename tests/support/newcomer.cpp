@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 
+#include "base/clock.h"
 #include "input/input.h"
 
 namespace {
@@ -152,4 +155,22 @@ bool Newcomer::Read(int which, int64_t now, uint8_t keys[kPlayerStateSize]) {
   }
   written_ = read;
   return true;
+}
+
+GeneratedDataRoot::GeneratedDataRoot(const std::string& probe) {
+  const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
+  present = std::filesystem::exists(data + "/" + probe);
+  setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
+}
+
+GeneratedDataRoot::~GeneratedDataRoot() { unsetenv("KELVANTHROP_DATA_ROOT"); }
+
+HarnessOptions NewcomerOptions(Newcomer& person, int eventIndex, uint32_t seed, int character) {
+  HarnessOptions o;
+  o.players = ComputerFixtures();
+  o.players[0] = FixturePlayer(character, true, "NEWBIE");
+  o.seed = seed;
+  o.eventIndex = eventIndex;
+  o.readInput = [&person](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
+  return o;
 }

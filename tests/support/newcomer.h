@@ -32,9 +32,11 @@
 //   };
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "base/player_records.h"
+#include "tests/support/event_harness.h"
 
 struct PersonTiming {
   static constexpr int kTapGapMinMs = 125, kTapGapMaxMs = 200;  // 5 to 8 taps a second
@@ -120,3 +122,20 @@ class Newcomer {
   int64_t written_ = 0;
   int presses_[kActions] = {};
 };
+
+// The build's generated data set as the game's data while it lives (the
+// newcomer plays on what a player gets). `probe`: a file of the event's, under
+// the data set, that must be there; `present` says whether it is.
+struct GeneratedDataRoot {
+  explicit GeneratedDataRoot(const std::string& probe);
+  ~GeneratedDataRoot();
+  GeneratedDataRoot(const GeneratedDataRoot&) = delete;
+  GeneratedDataRoot& operator=(const GeneratedDataRoot&) = delete;
+  bool present = false;
+};
+
+// An event on one machine with the newcomer as player 0 (athlete of
+// `character`, human) against three computers, on the seed `seed`; his keys
+// are read as the screen reads them. The test adds the screen, its globals,
+// its frame limit and what he does each frame.
+HarnessOptions NewcomerOptions(Newcomer& person, int eventIndex, uint32_t seed, int character = 0);

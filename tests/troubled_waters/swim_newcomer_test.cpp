@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,9 +93,8 @@ TEST(SwimNewcomer, FollowsTheHelpToAPump) {
                  {"half a minute to a minute", "right over a pump", "beside it nothing happens",
                   "let go of the arrows", "until the bar is full"});
 
-  const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
-  ASSERT_TRUE(std::filesystem::exists(data + "/data/swim/airpump8.mbm"));
-  setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
+  const GeneratedDataRoot data("data/swim/airpump8.mbm");
+  ASSERT_TRUE(data.present);
 
   for (uint32_t seed : {41u, 42u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -104,17 +102,12 @@ TEST(SwimNewcomer, FollowsTheHelpToAPump) {
     const AirPump* pump = nullptr;  // the one he makes for
     int refills = 0, lowest = kFullAir, bestX = 0, raceFrames = 0;
     bool refilling = false;
-    HarnessOptions o;
-    o.make = [] { return static_cast<GameScreen*>(new SwimEvent()); };
-    o.players = ComputerFixtures();
     // ZARU, whose air goes quickest.
-    o.players[0] = FixturePlayer(2, true, "NEWBIE");
-    o.seed = seed;
-    o.eventIndex = 5;
+    HarnessOptions o = NewcomerOptions(person, 5, seed, 2);
+    o.make = [] { return static_cast<GameScreen*>(new SwimEvent()); };
     o.instanceGlobals = SwimInstanceGlobals();
     // Three minutes of the race are enough to need air and get it back.
     o.maxFrames = 2700;
-    o.readInput = [&](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
     o.onFrame = [&](int, int, GameScreen* screen) {
       auto* ev = static_cast<SwimEvent*>(screen);
       const int64_t now = TimeGetTime();
@@ -182,7 +175,6 @@ TEST(SwimNewcomer, FollowsTheHelpToAPump) {
                 seed, raceFrames / kRaceFramesPerSecond, refills, lowest * 100 / kFullAir, bestX / 100, kMazeSize);
     EXPECT_GE(refills, 1) << "he never got his air back at a pump";
   }
-  unsetenv("KELVANTHROP_DATA_ROOT");
 }
 
 }  // namespace swim_newcomer
