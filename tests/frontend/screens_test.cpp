@@ -637,6 +637,25 @@ TEST_F(ScreensTest, ShopTurnsOfTwoPlayersAndComputerShopping) {
   EXPECT_EQ(g_players[0].money, 3000) << "people's money is theirs";
 }
 
+// Two machines on one in-memory network, each keeping the other going while
+// it waits: `here` is this machine's session, the shell's while this lives.
+struct TwoMachines {
+  explicit TwoMachines(VirtualClock& clock) {
+    for (NetSession* s : {&here, &other}) s->SetClock(&clock);
+    here.SetWaitHook([this, &clock] { clock.Advance(1); other.Pump(); });
+    other.SetWaitHook([this, &clock] { clock.Advance(1); here.Pump(); });
+    g_netSession = &here;
+  }
+  ~TwoMachines() { g_netSession = shells; }
+  TwoMachines(const TwoMachines&) = delete;
+  TwoMachines& operator=(const TwoMachines&) = delete;
+
+  NetHub hub;
+  NetSession here{[this](int) { return hub.MakeTransport(); }, {"TEST NETWORK"}};
+  NetSession other{[this](int) { return hub.MakeTransport(); }, {"TEST NETWORK"}};
+  NetSession* shells = g_netSession;
+};
+
 // A championship saved on one machine and taken up by the host of a network
 // lobby is played at that machine alone, as it was saved: the machine that
 // had joined is not started into a game the host does not play.
@@ -647,20 +666,9 @@ TEST_F(ScreensTest, OneMachineGameLoadedInTheLobbyIsPlayedHereAlone) {
   ASSERT_TRUE(WriteSaveGame(1, SnapshotGame()));
   for (PlayerRecord& p : g_players) p = PlayerRecord{};
 
-  NetHub hub;
-  auto onHub = [&hub](int) { return hub.MakeTransport(); };
-  NetSession here(onHub, {"TEST NETWORK"});
-  NetSession guest(onHub, {"TEST NETWORK"});
-  here.SetClock(&clock_);
-  guest.SetClock(&clock_);
-  here.SetWaitHook([&] { clock_.Advance(1); guest.Pump(); });
-  guest.SetWaitHook([&] { clock_.Advance(1); here.Pump(); });
-  NetSession* shellSession = g_netSession;
-  g_netSession = &here;
-  struct Restore {
-    NetSession* s;
-    ~Restore() { g_netSession = s; }
-  } restore{shellSession};
+  TwoMachines net(clock_);
+  NetSession& here = net.here;
+  NetSession& guest = net.other;
   ASSERT_EQ(here.SelectProvider(1, 0), kNetOk);
   g_playMode = 2;
   NewGameScreen* ng = Make<NewGameScreen>();
@@ -710,20 +718,9 @@ TEST_F(ScreensTest, ASavedNetworkGameIsNotLoadedByAMachineThatJoined) {
   ASSERT_TRUE(WriteSaveGame(1, SnapshotGame()));
   for (PlayerRecord& p : g_players) p = PlayerRecord{};
 
-  NetHub hub;
-  auto onHub = [&hub](int) { return hub.MakeTransport(); };
-  NetSession host(onHub, {"TEST NETWORK"});
-  NetSession here(onHub, {"TEST NETWORK"});
-  host.SetClock(&clock_);
-  here.SetClock(&clock_);
-  host.SetWaitHook([&] { clock_.Advance(1); here.Pump(); });
-  here.SetWaitHook([&] { clock_.Advance(1); host.Pump(); });
-  NetSession* shellSession = g_netSession;
-  g_netSession = &here;
-  struct Restore {
-    NetSession* s;
-    ~Restore() { g_netSession = s; }
-  } restore{shellSession};
+  TwoMachines net(clock_);
+  NetSession& here = net.here;
+  NetSession& host = net.other;
   ASSERT_EQ(host.SelectProvider(1, 0), kNetOk);
   ASSERT_EQ(host.CreateSession("HOST"), kNetOk);
   ASSERT_EQ(host.AddLocalPlayer("HOST", 0), 0);
