@@ -296,6 +296,28 @@ TEST(MazeData, NavigationPlacesLieWhereTheComputerPlayersLookForThem) {
 
 namespace {
 
+// Turns `me` along the first axis with room behind him for the whole camera
+// distance (100) and gives the camera's view from there, as the event places
+// it; g_mazeCameraPulledIn says whether none had the room.
+MazeViewRecord CameraWithRoomBehind(MazeRunnerRecord& me) {
+  MazeViewRecord v{};
+  for (int heading : {0, 450, 900, 1350}) {
+    me.heading = int16_t(heading);
+    me.moveHeading = uint16_t(heading);
+    v = me;
+    v.viewIndex = 65;
+    v.viewOffset = -10;
+    v.viewValue = g_floorRowTables[65];
+    v.moveHeading = uint16_t(WrapAngle(heading + 900));
+    v.moveDistance = 100;
+    g_mazeMover.MoveShort(v);
+    v.heading = int16_t(heading);
+    v.moveHeading = uint16_t(heading);
+    if (!g_mazeCameraPulledIn) break;
+  }
+  return v;
+}
+
 // Renders each level from each start place, looking along each axis, with
 // the generated sky, textures and things: every pixel of the view is
 // painted (the level is closed, so every ray meets a wall and every wall's
@@ -456,21 +478,7 @@ TEST(MazeData, TheViewersOwnCharacterLeavesTheMazeAheadInSight) {
   me.x = l.nav->point(4)[0];
   me.y = l.nav->point(4)[1];
   // A heading with room for the whole camera distance behind him.
-  MazeViewRecord v{};
-  for (int heading : {0, 450, 900, 1350}) {
-    me.heading = int16_t(heading);
-    me.moveHeading = uint16_t(heading);
-    v = me;
-    v.viewIndex = 65;
-    v.viewOffset = -10;
-    v.viewValue = g_floorRowTables[65];
-    v.moveHeading = uint16_t(WrapAngle(heading + 900));
-    v.moveDistance = 100;
-    g_mazeMover.MoveShort(v);
-    v.heading = int16_t(heading);
-    v.moveHeading = uint16_t(heading);
-    if (!g_mazeCameraPulledIn) break;
-  }
+  const MazeViewRecord v = CameraWithRoomBehind(me);
   ASSERT_EQ(g_mazeCameraPulledIn, 0u);
   RayCaster caster;
   for (int ch = 0; ch < kCharacters; ++ch) {
@@ -675,21 +683,7 @@ TEST(MazeData, AWholeFrameDrawsFromTheGeneratedData) {
   g_mazeCameraDistance = 100;
   MazeRunnerRecord& me = g_mazeRunners[0];
   hud.NoteExplored();
-  MazeViewRecord v{};
-  for (int heading : {0, 450, 900, 1350}) {
-    me.heading = int16_t(heading);
-    me.moveHeading = uint16_t(heading);
-    v = me;
-    v.viewIndex = 65;
-    v.viewOffset = -10;
-    v.viewValue = g_floorRowTables[65];
-    v.moveHeading = uint16_t(WrapAngle(heading + 900));
-    v.moveDistance = 100;
-    g_mazeMover.MoveShort(v);
-    v.heading = int16_t(heading);
-    v.moveHeading = uint16_t(heading);
-    if (!g_mazeCameraPulledIn) break;
-  }
+  const MazeViewRecord v = CameraWithRoomBehind(me);
   ASSERT_EQ(g_mazeCameraPulledIn, 0u);
   std::vector<uint8_t> frame(640 * 480, 1);
   g_mazeFrame = frame.data();
