@@ -25,6 +25,7 @@
 #include "shell/screen_factory.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
+#include "tests/support/event_harness.h"
 
 namespace {
 
@@ -237,11 +238,7 @@ TEST_F(ShellTest, HiddenCodeEndsTheEventLikeItsOwnEnd) {
   EXPECT_EQ(ShellRunFrame(), 0);
   EXPECT_EQ(g_shellState, kShellEvent);
   // Typed on the command line: "jump ahead" and Enter.
-  KeyboardKeyDown(kVkF12, false);
-  g_currentScreen->HandleChatInput();
-  KeyboardKeyUp(kVkF12);
-  for (const char* c = "jump ahead\r"; *c; ++c) KeyboardTypedChar(*c == '\r' ? 13 : *c);
-  g_currentScreen->HandleChatInput();
+  TypeCommand(*g_currentScreen, "jump ahead");
   ASSERT_STREQ(g_currentScreen->GetCommandText(), "JUMP AHEAD");
   ShellRunFrame();
   EXPECT_EQ(g_shellState, kShellShop);
@@ -277,11 +274,7 @@ TEST_F(ShellTest, OverTheNetworkTheHiddenCodeEndsTheEventAfterTheFrameWhoseInput
   ShellRunFrame();
   ShellRunFrame();
   ASSERT_EQ(g_framesPlayed, 2);
-  KeyboardKeyDown(kVkF12, false);
-  g_currentScreen->HandleChatInput();
-  KeyboardKeyUp(kVkF12);
-  for (const char* c = "jump ahead\r"; *c; ++c) KeyboardTypedChar(*c == '\r' ? 13 : *c);
-  g_currentScreen->HandleChatInput();
+  TypeCommand(*g_currentScreen, "jump ahead");
   // Its input for the next frame is out: another machine may play that
   // frame, so this one plays it too, and sends no input after it.
   ShellRunFrame();

@@ -185,11 +185,7 @@ TEST_F(EarlyEndShell, AMazeEndedInItsIntroGivesItsOwnPlacesToTheShop) {
   ASSERT_FALSE(maze->playing()) << "still in the intro";
 
   // "JUMP AHEAD" on the command line: the shell deletes the maze at once.
-  KeyboardKeyDown(kVkF12, false);
-  g_currentScreen->HandleChatInput();
-  KeyboardKeyUp(kVkF12);
-  for (const char* c = "jump ahead\r"; *c; ++c) KeyboardTypedChar(*c == '\r' ? 13 : *c);
-  g_currentScreen->HandleChatInput();
+  TypeCommand(*g_currentScreen, "jump ahead");
   ASSERT_STREQ(g_currentScreen->GetCommandText(), "JUMP AHEAD");
   Frame();
   ASSERT_EQ(g_shellState, kShellShop);

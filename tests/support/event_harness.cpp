@@ -16,8 +16,10 @@
 #include "base/random.h"
 #include "base/stopwatch.h"
 #include "graphics/display.h"
+#include "input/input.h"
 #include "net/net_hub.h"
 #include "net/net_session.h"
+#include "platform/keyboard.h"
 #include "screen/game_screen.h"
 #include "screen/game_screen_services.h"
 #include "shell/shell.h"
@@ -524,6 +526,15 @@ void ExpectRecordedStandings(const std::array<PlayerRecord, 4>& records, const i
     places.insert(records[p].place);
   }
   EXPECT_EQ(places, (std::set<int>{0, 1, 2, 3}));
+}
+
+void TypeCommand(GameScreen& screen, const char* text) {
+  KeyboardKeyDown(kVkF12, false);
+  screen.HandleChatInput();
+  KeyboardKeyUp(kVkF12);
+  for (const char* c = text; *c; ++c) KeyboardTypedChar(*c);
+  KeyboardTypedChar(13);
+  screen.HandleChatInput();
 }
 
 void TakeEverySoundSlot() {

@@ -140,6 +140,11 @@ HarnessRun RunEventHarness(const HarnessOptions& options);
 // on a machine whose sound device, memory or slots leave it silent.
 void TakeEverySoundSlot();
 
+// Types `text` on the screen's command line as a player does: F12 opens the
+// line, then the letters and Enter; the screen reads them as its frames
+// would (HandleChatInput), and the command is for the shell to take.
+void TypeCommand(GameScreen& screen, const char* text);
+
 // A lossy, slow network: the game's messages between joined machines are
 // lost (8 %), held back (20 %, up to 4 ticks) or reordered (10 %); the
 // session's own control packets stand for the transport's reliable channel
