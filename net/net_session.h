@@ -223,7 +223,11 @@ class NetSession {
   // (or, from a member, to be confirmed) before it is dropped.
   void SetJoinWindowMs(uint32_t ms) { joinWindowMs_ = ms; }
   // How long a machine that joined may go without a player before the host
-  // takes it out (once the game has started, it is taken out at once).
+  // takes it out (once the game has started, it is taken out at once). A
+  // joiner brings his player once he has typed his name on the new-game
+  // screen: a person reading that screen for the first time takes his time,
+  // and the machine learns nothing of the session meanwhile.
+  static constexpr uint32_t kPlayerLimitMs = 60000;
   void SetPlayerLimitMs(uint32_t ms) { playerLimitMs_ = ms; }
   // Called while a blocking call (join, add player) waits for an answer;
   // by default it sleeps a few milliseconds.
@@ -370,7 +374,7 @@ class NetSession {
   uint32_t joinWindowMs_ = 5000;
   // A person types his name before his machine brings its player; as long as
   // a player who joined has to send his record.
-  uint32_t playerLimitMs_ = 15000;
+  uint32_t playerLimitMs_ = kPlayerLimitMs;
   std::function<void()> waitHook_;
   bool pumping_ = false;
   uint32_t lastPump_ = 0;

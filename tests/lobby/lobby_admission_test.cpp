@@ -125,14 +125,14 @@ TEST(LobbyAdmission, AMachineThatBringsNoPlayerIsTakenOutInTime) {
   EXPECT_EQ(net[1].session.LinkedMachines(), 1);
   EXPECT_EQ(net[2].session.GetSlotState(1), kSlotFree);
   uint32_t out = 0;
-  for (int i = 0; i < 40 && !out; ++i) {
+  for (int i = 0; i < 160 && !out; ++i) {
     net.clock.Advance(500);
     net.Run(2);
     if (net[0].session.LinkedMachines() == 1) out = net.clock.NowMs();
   }
   ASSERT_NE(out, 0u);
-  EXPECT_GE(out - joined, NetLobby::kJoinLimitMs);
-  EXPECT_LE(out - joined, NetLobby::kJoinLimitMs + 1000);
+  EXPECT_GE(out - joined, NetSession::kPlayerLimitMs) << "a person typing his name is given his time";
+  EXPECT_LE(out - joined, NetSession::kPlayerLimitMs + 1000);
   EXPECT_TRUE(net[2].seen.hostLeft && net[2].seen.removed) << "it is told";
   EXPECT_FALSE(net[1].seen.hostLeft);
   EXPECT_EQ(net[1].session.LinkedMachines(), 1);
