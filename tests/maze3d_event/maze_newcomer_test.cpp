@@ -75,11 +75,12 @@ TEST(MazeNewcomer, FollowsTheHelpAboutTheMaze) {
                  {"Catch the key man and carry his key to the exit door", "He waits in one of the big square halls",
                   "Walk with {UP} and {DOWN}", "turn with {LEFT} and {RIGHT}", "stop at a corner to turn",
                   "a short tap turns a little", "hit a carrier again and again till he falls",
-                  "catch the key man where he lands"});
+                  "catch the key man where he lands", "take a power pill on the way"});
   ExpectHelpSays(help.picker, "the training description",
                  {"CATCH THE KEY MAN AND CARRY HIS KEY TO THE EXIT", "HE WAITS IN A BIG HALL", "KNOCK A CARRIER DOWN"});
   ExpectHelpSays(help.readme, "the README",
-                 {"Catch the key man", "big square halls", "stop at a corner to turn", "hit a carrier till he falls"});
+                 {"Catch the key man", "big square halls", "stop at a corner to turn", "with the key a power pill",
+                  "hit a carrier till he falls"});
 
   const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
   ASSERT_TRUE(std::filesystem::exists(data + "/data/maze/final1.rce"));
