@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -82,9 +81,8 @@ TEST(MazeNewcomer, FollowsTheHelpAboutTheMaze) {
                  {"Catch the key man", "big square halls", "stop at a corner to turn", "with the key a power pill",
                   "hit a carrier till he falls"});
 
-  const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
-  ASSERT_TRUE(std::filesystem::exists(data + "/data/maze/final1.rce"));
-  setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
+  const GeneratedDataRoot data("data/maze/final1.rce");
+  ASSERT_TRUE(data.present);
 
   for (uint32_t seed : {101u, 102u, 103u, 104u, 105u, 106u, 107u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -100,15 +98,10 @@ TEST(MazeNewcomer, FollowsTheHelpAboutTheMaze) {
     int catcher = -1;
     int playFrames = 0, keyFrames = 0, startDistance = -1, nearest = 1 << 30;
     int lastX = -1, lastY = -1, walked = 0;
-    HarnessOptions o;
+    HarnessOptions o = NewcomerOptions(person, 7, seed);
     o.make = [] { return static_cast<GameScreen*>(new Maze3DEvent()); };
-    o.players = ComputerFixtures();
-    o.players[0] = FixturePlayer(0, true, "NEWBIE");
-    o.seed = seed;
-    o.eventIndex = 7;
     o.maxFrames = 12000;
     o.instanceGlobals = Maze3DInstanceGlobals();
-    o.readInput = [&](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
     o.onFrame = [&](int, int, GameScreen* screen) {
       auto* m = static_cast<MazeEventScreen*>(screen);
       const int64_t now = TimeGetTime();
@@ -305,7 +298,6 @@ TEST(MazeNewcomer, FollowsTheHelpAboutTheMaze) {
     // Walking up to him, at the latest when someone else had him.
     EXPECT_LT(nearest, startDistance) << "he never got nearer the key man";
   }
-  unsetenv("KELVANTHROP_DATA_ROOT");
 }
 
 }  // namespace maze_newcomer
