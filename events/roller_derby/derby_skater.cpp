@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/player_records.h"
 #include "base/random.h"
@@ -232,6 +233,8 @@ void DerbySkater::Update(DerbyObject** objects) {
   const int p = Player();
   PlayerRecord& rec = g_players[p];
   const float rate = TurnRate();
+  // A computer in the first local player's place leaves no keys behind.
+  if (p == g_localPlayers[0] && rec.human == 0) std::memset(g_playerStates[p], 0, kPlayerStateSize);
   lastX = x;
   lastZ = z;
   ControlFlags f;

@@ -52,6 +52,8 @@ class DerbyWorldTest : public testing::Test {
     savedMode_ = g_playMode;
     const auto fixtures = ComputerFixtures();
     std::copy(fixtures.begin(), fixtures.end(), g_players);
+    // Driven by their keys unless a test hands them to the computer.
+    for (int p = 0; p < 4; ++p) g_players[p].human = 1;
     std::memset(g_playerStates, 0, sizeof g_playerStates);
     g_localPlayers[0] = 0;
     g_localPlayers[1] = 1;
@@ -406,6 +408,20 @@ TEST_F(DerbyWorldTest, TheComputersChoices) {
   t->ComputerControl(&h);
   EXPECT_TRUE(h.brake);
   EXPECT_FALSE(h.accelerate);
+}
+
+// The keys of the first local player are cleared each frame while a
+// computer has his place; another player's keys are left alone.
+TEST_F(DerbyWorldTest, AComputerInTheFirstLocalPlacesClearsItsKeys) {
+  Skater(0, 96, 330);
+  Skater(1, 96, 400);
+  world_.computer[0] = world_.computer[1] = true;
+  g_players[0].human = g_players[1].human = 0;
+  Hold(0, {kUp, kFire1});
+  Hold(1, {kUp});
+  Frame();
+  for (int b = 0; b < kPlayerStateSize; ++b) EXPECT_EQ(g_playerStates[0][b], 0) << b;
+  EXPECT_EQ(g_playerStates[1][kUp], 0x81);
 }
 
 // Four computer skaters, any characters, with the mines on the track:

@@ -109,13 +109,20 @@ const char* const kEventHelp[10] = {
     "weapon and the power pill (shown in your panel), which {ACTION 1} then throws or takes, "
     "and back to the fists. Most javelins wins.\n",
     "ROLLER DERBY\n\nTwo laps of the twisting track. {UP} pushes off: your skater strides, pushing "
-    "once as each stride begins (about one a second), so keep {UP} down until you feel the push. Each "
-    "push costs energy, and you get your breath back only while {UP} is up: holding it all the way "
-    "soon leaves you too tired to push at all. Push up to a good speed, then let go and roll, and push "
-    "again as you slow. Slow down before the bends ({DOWN} brakes) and steer round them with {LEFT} and "
-    "{RIGHT}; rolling into a wall knocks you over, while with {UP} held you slide along it. {ACTION 1} "
-    "punches; {ACTION 2} steps to the weapon and the power pill (shown in your panel), which {ACTION 1} "
-    "then throws or takes. Mind the mines. Fastest time wins.\n"};
+    "once as each stride begins (about one a second), so keep {UP} down until you feel the push, "
+    "then let go and roll: one push carries him a long way. Each push costs 3 energy, and you get "
+    "your breath back (about 2 a second) only while {UP} is up: held down, {UP} pushes every stride "
+    "and soon leaves you too tired to push at all. When your energy runs low, roll until some is "
+    "back.\n\nFour or five pushes from a standstill give the pace for the bends: keep it with a push "
+    "each time you feel him slow, about one every two seconds. On the straights push him a couple of "
+    "pushes faster, but as a bend comes up slow down ({DOWN} brakes) back to bend pace: any faster "
+    "and he turns too wide for it. With {LEFT} and {RIGHT} steer for the way the track runs a little "
+    "ahead of you and keep to its middle; let go of a turn a moment before you face the right way, "
+    "as he swings on. Rolling into a wall stops you dead, while with {UP} held you slide along it. "
+    "Steer past the blinking mines: one knocks you down, and you get up only when the energy it cost "
+    "is back.\n\n{ACTION 1} punches; {ACTION 2} steps to the weapon and the power pill (shown in your "
+    "panel), which {ACTION 1} then throws or takes: a pill doubles your pushes for twenty seconds. "
+    "Fastest time wins.\n"};
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
