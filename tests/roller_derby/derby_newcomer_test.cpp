@@ -26,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "base/clock.h"
@@ -128,9 +127,8 @@ TEST(DerbyNewcomer, FollowsTheHelpAndFinishesHisTwoLaps) {
                   "push again each time you feel him slow", "brake back to bend pace",
                   "steer for the way the track runs a little ahead", "steer past the blinking mines"});
 
-  const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
-  ASSERT_TRUE(std::filesystem::exists(data + "/data/rd/palette1.bmp"));
-  setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
+  const GeneratedDataRoot data("data/rd/palette1.bmp");
+  ASSERT_TRUE(data.present);
   const int liveBefore = RMLiveObjectCount();
 
   for (uint32_t seed : {61u, 62u}) {
@@ -140,15 +138,10 @@ TEST(DerbyNewcomer, FollowsTheHelpAndFinishesHisTwoLaps) {
     bool resting = false, pushing = false;
     float lastSpeed = 0;
     int mineSides[kObjectSlots] = {};
-    HarnessOptions o;
+    HarnessOptions o = NewcomerOptions(person, 10, seed);
     o.make = [] { return static_cast<GameScreen*>(new RollerDerbyEvent()); };
-    o.players = ComputerFixtures();
-    o.players[0] = FixturePlayer(0, true, "NEWBIE");
-    o.seed = seed;
-    o.eventIndex = 10;
     o.instanceGlobals = DerbyInstanceGlobals();
     o.maxFrames = 7000;
-    o.readInput = [&](int, int, int which, uint8_t* keys) { return person.Read(which, TimeGetTime(), keys); };
     o.onFrame = [&](int, int, GameScreen* screen) {
       auto* ev = static_cast<RollerDerbyEvent*>(screen);
       const int64_t now = TimeGetTime();
@@ -216,7 +209,6 @@ TEST(DerbyNewcomer, FollowsTheHelpAndFinishesHisTwoLaps) {
     EXPECT_GE(rec[0].place, 0);
   }
   EXPECT_EQ(RMLiveObjectCount(), liveBefore);
-  unsetenv("KELVANTHROP_DATA_ROOT");
 }
 
 }  // namespace derby_newcomer
