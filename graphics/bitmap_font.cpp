@@ -183,6 +183,11 @@ void BitmapFont::SetInkColour(int red, int green, int blue) {
                             static_cast<uint8_t>(std::clamp(blue, 0, 255)), 0});
 }
 
+void BitmapFont::SetColourTable(const uint8_t* table) {
+  hasColourTable_ = table != nullptr;
+  if (table) std::copy(table, table + 256, colourTable_.begin());
+}
+
 void BitmapFont::SetInkIndex(int index) {
   inkIndex_ = (index >= 0 && index <= 255) ? index : -1;
   inkByColour_ = false;
@@ -207,7 +212,7 @@ int BitmapFont::GetHeight() const { return Scaled(height_, yScale_); }
 // and row are stepped with a whole part and a remainder instead of divided
 // for every pixel; at the glyph's own size the rows are copied straight.
 void BitmapFont::DrawGlyph(const Glyph& g, int outW, int outH, int ox0, int ox1, int oy0, int oy1,
-                           uint8_t* dst, int pitch, int ink) {
+                           uint8_t* dst, int pitch, int ink, const uint8_t* table) {
   const int n = ox1 - ox0;
   const bool ownWidth = outW == g.width;
   if (!ownWidth) {
@@ -236,13 +241,15 @@ void BitmapFont::DrawGlyph(const Glyph& g, int outW, int outH, int ox0, int ox1,
       const uint8_t* in = row + ox0;
       if (ink >= 0) {
         for (int i = 0; i < n; ++i) out[i] = in[i] != kTransparentIndex ? inkByte : out[i];
+      } else if (table) {
+        for (int i = 0; i < n; ++i) out[i] = in[i] != kTransparentIndex ? table[in[i]] : out[i];
       } else {
         for (int i = 0; i < n; ++i) out[i] = in[i] != kTransparentIndex ? in[i] : out[i];
       }
     } else {
       for (int i = 0; i < n; ++i) {
         const uint8_t v = row[columns[i]];
-        out[i] = v != kTransparentIndex ? (ink >= 0 ? inkByte : v) : out[i];
+        out[i] = v != kTransparentIndex ? (ink >= 0 ? inkByte : table ? table[v] : v) : out[i];
       }
     }
     restY += g.height;
@@ -292,6 +299,7 @@ int BitmapFont::DrawText(DDSurface* target, int x, int y, const char* text) {
       ink = FindNearestUsableColour(palette->Entries(), usable, inkColour_.red, inkColour_.green, inkColour_.blue);
     }
   }
+  const uint8_t* table = ink < 0 && hasColourTable_ ? colourTable_.data() : nullptr;
   uint8_t* bits = nullptr;
   int pitch = 0;
   if (target->Lock(&bits, &pitch) != kDDOk) return width;
@@ -317,13 +325,14 @@ int BitmapFont::DrawText(DDSurface* target, int x, int y, const char* text) {
     const int oy1 = static_cast<int>(std::min<int64_t>(outH, cb - top));
     // At the glyph's own size, a word of 8 pixels at a time where the words
     // stay inside the target's row: the pixels of a word outside the glyph
-    // or the clip are written back as they were.
+    // or the clip are written back as they were. (Colours looked up in a
+    // table go a pixel at a time.)
     const int64_t wordsFrom = penX + 8 * (ox0 / 8), wordsTo = penX + 8 * ((ox1 - 1) / 8 + 1);
-    if (outW == g->width && outH == g->height && wordsFrom >= 0 && wordsTo <= pitch) {
+    if (!table && outW == g->width && outH == g->height && wordsFrom >= 0 && wordsTo <= pitch) {
       DrawGlyphWords(*g, ox0, ox1, oy0, oy1, bits + (top + oy0) * pitch + penX, pitch, ink);
       continue;
     }
-    DrawGlyph(*g, outW, outH, ox0, ox1, oy0, oy1, bits + (top + oy0) * pitch + penX, pitch, ink);
+    DrawGlyph(*g, outW, outH, ox0, ox1, oy0, oy1, bits + (top + oy0) * pitch + penX, pitch, ink, table);
   }
   target->Unlock();
   return width;

@@ -5,6 +5,7 @@
 // installed font (see font_raster.h) into a sprite of its own. Text is drawn
 // left-aligned, right-aligned or centred, scaled, in the glyphs' colours or an
 // ink colour, over a transparent or a paper background.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +63,10 @@ class BitmapFont {
   void SetInkIndex(int index);
   // Fills the text's box with this index first; -1 leaves it transparent.
   void SetPaperIndex(int index) { paperIndex_ = index; }
+  // Where no ink is set, draws each glyph pixel of colour c in table[c]: the
+  // glyphs' colours matched to a palette they were not drawn for. Null draws
+  // them in their own colours again.
+  void SetColourTable(const uint8_t* table);
 
   // Draws text at (x, y) by the flags, clipped to the target and its clipper.
   // Returns the width of the text in pixels.
@@ -91,8 +96,10 @@ class BitmapFont {
   const Glyph* Find(uint8_t c) const;
   // Draws output rows oy0..oy1-1, columns ox0..ox1-1 of a glyph scaled to
   // outW x outH; dst is output row oy0, column 0.
+  // Each pixel in `ink` (>= 0), else in table[pixel] (a table given), else
+  // in its own colour.
   void DrawGlyph(const Glyph& g, int outW, int outH, int ox0, int ox1, int oy0, int oy1, uint8_t* dst,
-                 int pitch, int ink);
+                 int pitch, int ink, const uint8_t* table);
   // The same at the glyph's own size, a word of 8 pixels at a time: the
   // words from column ox0 / 8 to (ox1 - 1) / 8 are read and written back
   // whole, so the caller makes sure they lie inside the target's row.
@@ -111,6 +118,8 @@ class BitmapFont {
   bool inkByColour_ = false;
   PaletteEntry inkColour_;
   int paperIndex_ = -1;
+  bool hasColourTable_ = false;
+  std::array<uint8_t, 256> colourTable_{};
   std::vector<uint32_t> columns_;  // DrawGlyph's source column of each output column
 };
 

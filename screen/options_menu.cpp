@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/atomic_file.h"
@@ -13,6 +14,8 @@
 #include "base/string.h"
 #include "graphics/bitmap_font.h"
 #include "graphics/display.h"
+#include "graphics/palette.h"
+#include "graphics/rle_codec.h"
 #include "graphics/sprite.h"
 #include "graphics/surface.h"
 #include "graphics/text_fit.h"
@@ -39,6 +42,31 @@ constexpr size_t kMaxHelpRows = 2000;
 
 const char* OnOff(int v) { return v ? "ON" : "OFF"; }
 
+// A font colour that the screen's palette holds at its own entry to within
+// this much in each of red, green and blue keeps that entry.
+constexpr int kNearEnough = 24;
+
+bool NearEnough(const PaletteEntry& a, const PaletteEntry& b) {
+  return std::abs(a.red - b.red) <= kNearEnough && std::abs(a.green - b.green) <= kNearEnough &&
+         std::abs(a.blue - b.blue) <= kNearEnough;
+}
+
+// The menu font in the overlay's colours for the drawing of one text or page.
+class FontColours {
+ public:
+  FontColours(bool matched, const uint8_t* table) : font_(matched ? g_menuFont : nullptr) {
+    if (font_) font_->SetColourTable(table);
+  }
+  ~FontColours() {
+    if (font_) font_->SetColourTable(nullptr);
+  }
+  FontColours(const FontColours&) = delete;
+  FontColours& operator=(const FontColours&) = delete;
+
+ private:
+  BitmapFont* font_;
+};
+
 }  // namespace
 
 OptionsMenu::OptionsMenu(DDPalette* palette, int first, int count) : palette_(palette) {
@@ -56,6 +84,34 @@ OptionsMenu::OptionsMenu(DDPalette* palette, int first, int count) : palette_(pa
       delete tile_;
       tile_ = nullptr;
     }
+  }
+  MatchFontColours(first, count);
+}
+
+void OptionsMenu::MatchFontColours(int first, int count) {
+  // The menu font's glyphs are entries of the menus' palette: an event's
+  // palette holds other colours at many of them (its athletes' bands, its
+  // pictures'), which would draw the letters in those. Each colour keeps its
+  // entry where the palette has it there, near enough, and takes the
+  // nearest the palette has otherwise. Matched once, to the palette as it
+  // stands unfaded, like the tile.
+  fontMatched_ = false;
+  DDPalette* own = g_menuFont ? g_menuFont->GetSprite()->GetFramePalette(1) : nullptr;
+  if (!palette_ || !own) return;
+  int lo = 0, hi = 0;
+  ClampPaletteRange(first, count, &lo, &hi);
+  uint8_t usable[256] = {};
+  for (int i = lo; i < hi; ++i) usable[i] = i != kTransparentIndex;
+  const PaletteEntry* from = own->Entries();
+  const PaletteEntry* to = palette_->Entries();
+  for (int c = 0; c < 256; ++c) {
+    int match = c;
+    if (!usable[c] || !NearEnough(from[c], to[c])) {
+      match = FindNearestUsableColour(to, usable, from[c].red, from[c].green, from[c].blue);
+      if (match < 0) match = c;
+    }
+    fontColours_[c] = static_cast<uint8_t>(match);
+    fontMatched_ |= match != c;
   }
 }
 
@@ -346,6 +402,7 @@ int OptionsMenu::TextWidth(const char* text) const {
 
 void OptionsMenu::DrawText(DDSurface* surface, int x, int y, const char* text) {
   if (!g_menuFont || !surface || !text) return;
+  const FontColours colours(fontMatched_, fontColours_);
   g_menuFont->SetFlags(0);
   g_menuFont->DrawText(surface, x, y, text);
 }
@@ -357,6 +414,7 @@ void OptionsMenu::Draw() {
   int x = kBoxX + 30;
   int y = kBoxY + 16;
   if (page_ == kPageHelp) {
+    const FontColours colours(fontMatched_, fontColours_);
     int end = std::min(static_cast<int>(help_.size()), helpTop_ + kHelpRows);
     for (int i = helpTop_; i < end; ++i)
       if (g_menuFont) DrawTextInBox(g_menuFont, back, HelpRowBox(i - helpTop_), help_[i], 0, false);

@@ -5,6 +5,7 @@
 // volume and the video and detail options, shows the help texts, and offers
 // leaving the game. Its dialog tile also backs the message lines and the
 // panels the events draw (TileRect).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,8 +33,8 @@ class OptionsMenu {
   enum Page { kPageItems, kPageHelp, kPageConfirmLeave };
 
   // The overlay for a screen shown through `palette` (its tile and texts are
-  // matched to it, the tile to entries first .. first + count - 1; null: the
-  // display's palette as it is).
+  // matched to it as it stands now, to entries first .. first + count - 1;
+  // null: the display's palette as it is).
   explicit OptionsMenu(DDPalette* palette, int first = 0, int count = 256);
   ~OptionsMenu();
   OptionsMenu(const OptionsMenu&) = delete;
@@ -92,12 +93,17 @@ class OptionsMenu {
 
  private:
   void Draw();
+  void MatchFontColours(int first, int count);
   void LoadHelp();
   void WriteOption(int item);
   int OpenResult() const { return holdsGame_ ? 2 : 0; }
 
   DDPalette* palette_ = nullptr;
   DDSurface* tile_ = nullptr;  // the dialog tile, matched to the palette
+  // The menu font's colours in the palette's entries, when they differ from
+  // the font's own.
+  bool fontMatched_ = false;
+  uint8_t fontColours_[256] = {};
   bool visible_ = false;
   bool holdsGame_ = true;
   int selected_ = 0;

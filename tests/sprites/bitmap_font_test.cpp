@@ -221,6 +221,66 @@ TEST(BitmapFont, FromMbmKeepsTheGlyphColours) {
   EXPECT_EQ(missing.DrawText(&target, 0, 0, "x"), 0);
 }
 
+// A colour table recolours each glyph pixel by its colour, at the glyph's own
+// size and scaled alike, leaves the transparent pixels alone, gives way to an
+// ink, and once taken away the glyphs draw in their own colours again.
+TEST(BitmapFont, ColourTableRecoloursTheGlyphs) {
+  // Characters 0x20..0x21, 11 wide (past one word of pixels): a body of
+  // colour 20 in an outline of 21, its corners transparent.
+  std::vector<MbmFrameSpec> frames;
+  for (int i = 0; i < 2; ++i) {
+    MbmFrameSpec f;
+    f.width = 11;
+    f.height = 6;
+    f.pixels.assign(11 * 6, uint8_t(21));
+    for (int y = 1; y < 5; ++y)
+      for (int x = 1; x < 10; ++x) f.pixels[y * 11 + x] = 20;
+    for (int corner : {0, 10, 55, 65}) f.pixels[corner] = 1;
+    f.runLength = i == 1;
+    frames.push_back(f);
+  }
+  const std::string dir = fixtures::BuildDir() + "/sprite-fixtures";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(WriteMbmFile(dir + "/outlined.mbm", BuildMbm(frames, nullptr)));
+  BitmapFont font((dir + "/outlined.mbm").c_str(), 0x20, 0xE0);
+  ASSERT_TRUE(font.IsValid());
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = uint8_t(i);
+  table[20] = 200;
+  table[21] = 201;
+
+  struct Case {
+    float scale;
+    int ink;
+  } cases[] = {{1.0f, -1}, {2.0f, -1}, {1.0f, 9}, {0.5f, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", ink " << c.ink);
+    font.SetScale(c.scale, c.scale);
+    DDSurface plain(80, 20, 4), mapped(80, 20, 4);
+    for (DDSurface* s : {&plain, &mapped}) s->FillRect(0, 0, 80, 20, 5);
+    font.SetInkIndex(c.ink);
+    font.DrawText(&plain, 3, 2, " !");
+    font.SetColourTable(table);
+    font.DrawText(&mapped, 3, 2, " !");
+    font.SetColourTable(nullptr);
+    const std::vector<uint8_t> a = Pixels(&plain), b = Pixels(&mapped);
+    int drawn = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+      const uint8_t expected = c.ink >= 0 ? a[i] : a[i] == 20 ? 200 : a[i] == 21 ? 201 : a[i];
+      ASSERT_EQ(b[i], expected) << "pixel " << i % 80 << "," << i / 80;
+      drawn += a[i] != 5;
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(mapped.Row(2)[3], 5) << "a transparent corner";
+    // Without the table the glyphs' own colours again.
+    DDSurface again(80, 20, 4);
+    again.FillRect(0, 0, 80, 20, 5);
+    font.DrawText(&again, 3, 2, " !");
+    EXPECT_EQ(Pixels(&again), a);
+  }
+  font.SetInkIndex(-1);
+}
+
 // The game's fonts and pictures are refused by name with the reason: a
 // font file of two frames would otherwise draw every text as nothing.
 TEST(BitmapFont, GameFontsAndPicturesRefusedWithTheReason) {
