@@ -17,27 +17,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/player_records.h"
-#include "base/stopwatch.h"
-#include "events/climbing/climbing_event.h"
-#include "events/computer_throw/computer_throw_event.h"
 #include "events/doggie_jump/doggie_jump_data.h"
-#include "events/doggie_jump/doggie_jump_event.h"
-#include "events/figure_skating/figure_skating_event.h"
-#include "events/hippo_run/hippo_run_event.h"
-#include "events/javelin_catch/javelin_event.h"
-#include "events/kickboxing/kickboxing_event.h"
 #include "events/maze3d/maze3d_event.h"
-#include "events/roller_derby/derby_event.h"
-#include "events/troubled_waters/swim_event.h"
 #include "graphics/bitmap_font.h"
-#include "graphics/bmp.h"
 #include "graphics/display.h"
 #include "graphics/palette.h"
 #include "graphics/sprite.h"
@@ -45,19 +33,13 @@
 #include "screen/game_screen.h"
 #include "screen/game_screen_services.h"
 #include "screen/options_menu.h"
-#include "shell/shell.h"
 #include "tests/support/event_harness.h"
+#include "tests/support/every_event.h"
 
 namespace {
 
-const std::string kOverlayData = std::string(KEL_BINARY_DIR) + "/gamedata";
-
-struct OverlayCase {
-  int number;
-  std::string name;
-  std::function<GameScreen*()> make;
-  std::function<std::vector<std::pair<void*, size_t>>()> globals;
-  int frame;  // a frame in play, past the title and its fade
+// An event and how the overlay is looked at there.
+struct OverlayCase : EventInPlay {
   uint32_t seed = 11;
   int playMode = 0;
   // The overlay is matched to the palette's entries below this (the others
@@ -66,19 +48,14 @@ struct OverlayCase {
 };
 
 const std::vector<OverlayCase>& OverlayEvents() {
-  static const std::vector<OverlayCase> events = {
-      {1, "computer-throw", [] { return new ComputerThrowEvent(); }, ComputerThrowInstanceGlobals, 400},
-      {2, "climbing", [] { return new ClimbingEvent(); }, ClimbingInstanceGlobals, 400},
-      {3, "hippo-run", [] { return new HippoRunEvent(); }, HippoRunInstanceGlobals, 400},
-      {4, "doggie-jump", [] { return new DoggieJumpEvent(); }, DoggieJumpInstanceGlobals, 400, 11, 0,
-       doggieassets::kPaletteCourseLast + 1},
-      {5, "troubled-waters", [] { return new swim::SwimEvent(); }, swim::SwimInstanceGlobals, 400},
-      {6, "figure-skating", [] { return new FigureSkatingEvent(); }, FigureSkatingInstanceGlobals, 400},
-      {7, "maze", [] { return new Maze3DEvent(); }, Maze3DInstanceGlobals, 400},
-      {8, "kickboxing", [] { return new kick::KickboxingEvent(); }, kick::KickboxingInstanceGlobals, 200},
-      {9, "javelin-catch", [] { return new jc::JavelinEvent(); }, jc::JavelinInstanceGlobals, 400},
-      {10, "roller-derby", [] { return new derby::RollerDerbyEvent(); }, derby::DerbyInstanceGlobals, 400},
-  };
+  static const std::vector<OverlayCase> events = [] {
+    std::vector<OverlayCase> all;
+    for (const EventInPlay& e : EveryEventInPlay()) all.push_back(OverlayCase{e});
+    // Doggie's palette changes from the course's last entry on, with each
+    // jumper's turn.
+    all[3].paletteCount = doggieassets::kPaletteCourseLast + 1;
+    return all;
+  }();
   return events;
 }
 
@@ -88,18 +65,7 @@ struct Shot {
   uint8_t At(int x, int y) const { return pixels[size_t(y) * 640 + size_t(x)]; }
 };
 
-Shot TakeShot() {
-  Shot s;
-  DDSurface* back = ShellBackSurface();
-  uint8_t* bits = nullptr;
-  int pitch = 0;
-  if (!back || back->Lock(&bits, &pitch) != 0) return s;
-  s.pixels.resize(640u * 480u);
-  for (int y = 0; y < 480; ++y)
-    std::copy(bits + size_t(y) * pitch, bits + size_t(y) * pitch + 640, &s.pixels[size_t(y) * 640]);
-  back->Unlock();
-  return s;
-}
+Shot TakeShot() { return Shot{BackSurfacePixels()}; }
 
 double Brightness(const PaletteEntry& c) { return 0.299 * c.red + 0.587 * c.green + 0.114 * c.blue; }
 
@@ -178,13 +144,7 @@ OverlayRun RunOverlay(const OverlayCase& e) {
 }
 
 void KeepShot(const Shot& s, const std::array<PaletteEntry, 256>& palette, const std::string& file) {
-  const std::filesystem::path dir = std::filesystem::path(KEL_BINARY_DIR) / "options-overlay";
-  std::filesystem::create_directories(dir);
-  const std::vector<uint8_t> bmp = EncodeBmp8(s.pixels.data(), 640, 480, 640, palette.data());
-  if (FILE* out = std::fopen((dir / file).c_str(), "wb")) {
-    std::fwrite(bmp.data(), 1, bmp.size(), out);
-    std::fclose(out);
-  }
+  KeepPicture("options-overlay", file, s.pixels, palette.data());
 }
 
 // A letter's body stands out when it is this much brighter (of 255) than
@@ -239,26 +199,12 @@ void ExpectPagesReadable(const OverlayRun& run, const std::string& name, int pal
   }
 }
 
-class OptionsOverlay : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    setenv("KELVANTHROP_DATA_ROOT", kOverlayData.c_str(), 1);
-    setenv("KELVANTHROP_HEADLESS", "1", 0);
-    if (!g_timers) ownServices_ = ShellCreateServices();
-  }
-  static void TearDownTestSuite() {
-    if (ownServices_) ShellDestroyServices();
-    ownServices_ = false;
-    unsetenv("KELVANTHROP_DATA_ROOT");
-  }
-  static bool ownServices_;
-};
-bool OptionsOverlay::ownServices_ = false;
+class OptionsOverlay : public GeneratedDataSuite {};
 
 class OptionsOverlayInEvent : public OptionsOverlay, public ::testing::WithParamInterface<OverlayCase> {};
 
 TEST_P(OptionsOverlayInEvent, LettersStandOutFromTheStripes) {
-  ASSERT_NE(g_menuFont, nullptr) << "the menu font under " << kOverlayData;
+  ASSERT_NE(g_menuFont, nullptr) << "the menu font under " << GeneratedDataDir();
   const OverlayCase& e = GetParam();
   const OverlayRun run = RunOverlay(e);
   ASSERT_TRUE(run.Valid()) << e.name << ": no frame " << e.frame;
@@ -277,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(EveryEvent, OptionsOverlayInEvent, ::testing::ValuesIn(
 // The maze takes its palette from its sky, one of four drawn at random (the
 // split screen's night sky in place of the first): the overlay under each.
 TEST_F(OptionsOverlay, TheMazeUnderEverySky) {
-  ASSERT_NE(g_menuFont, nullptr) << "the menu font under " << kOverlayData;
+  ASSERT_NE(g_menuFont, nullptr) << "the menu font under " << GeneratedDataDir();
   OverlayCase e = OverlayEvents()[6];
   std::set<int> seen;
   // Seeds far apart: the sky is the first number the event draws.

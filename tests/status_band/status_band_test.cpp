@@ -16,25 +16,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/player_records.h"
-#include "base/stopwatch.h"
-#include "events/climbing/climbing_event.h"
-#include "events/computer_throw/computer_throw_event.h"
-#include "events/doggie_jump/doggie_jump_event.h"
-#include "events/figure_skating/figure_skating_event.h"
-#include "events/hippo_run/hippo_run_event.h"
-#include "events/javelin_catch/javelin_event.h"
-#include "events/kickboxing/kickboxing_event.h"
-#include "events/maze3d/maze3d_event.h"
-#include "events/roller_derby/derby_event.h"
-#include "events/troubled_waters/swim_event.h"
 #include "graphics/bitmap_font.h"
-#include "graphics/bmp.h"
 #include "graphics/display.h"
 #include "graphics/palette.h"
 #include "graphics/pixel_format.h"
@@ -43,36 +30,10 @@
 #include "screen/face_panel.h"
 #include "screen/game_screen.h"
 #include "screen/game_screen_services.h"
-#include "shell/shell.h"
 #include "tests/support/event_harness.h"
+#include "tests/support/every_event.h"
 
 namespace {
-
-const std::string kGameData = std::string(KEL_BINARY_DIR) + "/gamedata";
-
-struct EventCase {
-  int number;
-  const char* name;
-  std::function<GameScreen*()> make;
-  std::function<std::vector<std::pair<void*, size_t>>()> globals;
-  int frame;  // a frame in play, past the title and its fade
-};
-
-const std::vector<EventCase>& Events() {
-  static const std::vector<EventCase> events = {
-      {1, "computer-throw", [] { return new ComputerThrowEvent(); }, ComputerThrowInstanceGlobals, 400},
-      {2, "climbing", [] { return new ClimbingEvent(); }, ClimbingInstanceGlobals, 400},
-      {3, "hippo-run", [] { return new HippoRunEvent(); }, HippoRunInstanceGlobals, 400},
-      {4, "doggie-jump", [] { return new DoggieJumpEvent(); }, DoggieJumpInstanceGlobals, 400},
-      {5, "troubled-waters", [] { return new swim::SwimEvent(); }, swim::SwimInstanceGlobals, 400},
-      {6, "figure-skating", [] { return new FigureSkatingEvent(); }, FigureSkatingInstanceGlobals, 400},
-      {7, "maze", [] { return new Maze3DEvent(); }, Maze3DInstanceGlobals, 400},
-      {8, "kickboxing", [] { return new kick::KickboxingEvent(); }, kick::KickboxingInstanceGlobals, 200},
-      {9, "javelin-catch", [] { return new jc::JavelinEvent(); }, jc::JavelinInstanceGlobals, 400},
-      {10, "roller-derby", [] { return new derby::RollerDerbyEvent(); }, derby::DerbyInstanceGlobals, 400},
-  };
-  return events;
-}
 
 // One drawn frame: its pixels and the colours the display showed them in.
 struct Frame {
@@ -90,7 +51,7 @@ struct Frame {
 // Runs the event with four players of these names to its frame in
 // play and keeps that frame; with `withFont` false the band's font is taken
 // away first, so that no text of it is drawn.
-Frame RunToFrame(const EventCase& e, const char* name, bool withFont) {
+Frame RunToFrame(const EventInPlay& e, const char* name, bool withFont) {
   HarnessOptions o;
   o.make = e.make;
   o.instanceGlobals = e.globals();
@@ -105,15 +66,9 @@ Frame RunToFrame(const EventCase& e, const char* name, bool withFont) {
   o.onFrame = [&](int, int frame, GameScreen* screen) {
     if (frame != e.frame) return;
     out.itemsShown = screen->StatusItemsShown();
-    DDSurface* back = ShellBackSurface();
     DDPalette* palette = g_primaryDDSurface ? g_primaryDDSurface->GetPalette() : nullptr;
-    if (!back || !palette) return;
-    uint8_t* bits = nullptr;
-    int pitch = 0;
-    if (back->Lock(&bits, &pitch) != 0) return;
-    out.pixels.resize(640u * 480u);
-    for (int y = 0; y < 480; ++y) std::copy(bits + size_t(y) * pitch, bits + size_t(y) * pitch + 640, &out.pixels[size_t(y) * 640]);
-    back->Unlock();
+    if (!palette) return;
+    out.pixels = BackSurfacePixels();
     std::copy(palette->Entries(), palette->Entries() + 256, out.palette.begin());
   };
   BitmapFont* font = g_screenText;
@@ -123,15 +78,7 @@ Frame RunToFrame(const EventCase& e, const char* name, bool withFont) {
   return out;
 }
 
-void Keep(const Frame& f, const std::string& file) {
-  const std::filesystem::path dir = std::filesystem::path(KEL_BINARY_DIR) / "status-band";
-  std::filesystem::create_directories(dir);
-  const std::vector<uint8_t> bmp = EncodeBmp8(f.pixels.data(), 640, 480, 640, f.palette.data());
-  if (FILE* out = std::fopen((dir / file).c_str(), "wb")) {
-    std::fwrite(bmp.data(), 1, bmp.size(), out);
-    std::fclose(out);
-  }
-}
+void Keep(const Frame& f, const std::string& file) { KeepPicture("status-band", file, f.pixels, f.palette.data()); }
 
 // Pixels of player p's name (what `shown` draws over `unnamed`) that have,
 // within two pixels, an edge of the band's picture: the picture's colour
@@ -163,21 +110,7 @@ int NamePixelsAgainstAnEdge(const Frame& shown, const Frame& unnamed, int p) {
   return against;
 }
 
-class StatusBand : public ::testing::TestWithParam<EventCase> {
- protected:
-  static void SetUpTestSuite() {
-    setenv("KELVANTHROP_DATA_ROOT", kGameData.c_str(), 1);
-    setenv("KELVANTHROP_HEADLESS", "1", 0);
-    if (!g_timers) ownServices_ = ShellCreateServices();
-  }
-  static void TearDownTestSuite() {
-    if (ownServices_) ShellDestroyServices();
-    ownServices_ = false;
-    unsetenv("KELVANTHROP_DATA_ROOT");
-  }
-  static bool ownServices_;
-};
-bool StatusBand::ownServices_ = false;
+class StatusBand : public GeneratedDataSuite, public ::testing::WithParamInterface<EventInPlay> {};
 
 // A text pixel stands out when its brightness differs from the panel's
 // under it by this much (of 255): white on the dark panels differs by well
@@ -185,8 +118,8 @@ bool StatusBand::ownServices_ = false;
 constexpr double kStandsOut = 90.0;
 
 TEST_P(StatusBand, TextsStandOutAndNamesStayInTheirBoxes) {
-  const EventCase& e = GetParam();
-  ASSERT_NE(g_screenText, nullptr) << "the band's font under " << kGameData;
+  const EventInPlay& e = GetParam();
+  ASSERT_NE(g_screenText, nullptr) << "the band's font under " << GeneratedDataDir();
   const char* wide = "WWWWWWWWWW";
   const Frame shown = RunToFrame(e, wide, true);
   const Frame bare = RunToFrame(e, wide, false);
@@ -266,10 +199,10 @@ TEST_P(StatusBand, TextsStandOutAndNamesStayInTheirBoxes) {
   }
 }
 
-void PrintTo(const EventCase& e, std::ostream* os) { *os << e.name; }
+void PrintTo(const EventInPlay& e, std::ostream* os) { *os << e.name; }
 
-INSTANTIATE_TEST_SUITE_P(EveryEvent, StatusBand, ::testing::ValuesIn(Events()),
-                         [](const ::testing::TestParamInfo<EventCase>& info) {
+INSTANTIATE_TEST_SUITE_P(EveryEvent, StatusBand, ::testing::ValuesIn(EveryEventInPlay()),
+                         [](const ::testing::TestParamInfo<EventInPlay>& info) {
                            std::string n = info.param.name;
                            std::replace(n.begin(), n.end(), '-', '_');
                            return n;

@@ -7,6 +7,7 @@
 
 #include "base/clock.h"
 #include "input/input.h"
+#include "tests/support/every_event.h"
 
 namespace {
 constexpr int64_t kKept = INT64_MAX;
@@ -158,7 +159,7 @@ bool Newcomer::Read(int which, int64_t now, uint8_t keys[kPlayerStateSize]) {
 }
 
 GeneratedDataRoot::GeneratedDataRoot(const std::string& probe) {
-  const std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
+  const std::string data = GeneratedDataDir();
   present = std::filesystem::exists(data + "/" + probe);
   setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
 }
