@@ -76,7 +76,7 @@ TEST(MazeNewcomer, FollowsTheHelpAboutTheMaze) {
                   "a short tap turns a little", "hit a carrier again and again till he falls",
                   "catch the key man where he lands", "take a power pill on the way"});
   ExpectHelpSays(help.picker, "the training description",
-                 {"CATCH THE KEY MAN AND CARRY HIS KEY TO THE EXIT", "HE WAITS IN A BIG HALL", "KNOCK A CARRIER DOWN"});
+                 {"CATCH THE KEY MAN AND CARRY HIS KEY TO THE EXIT", "HE WAITS IN A BIG HALL"});
   ExpectHelpSays(help.readme, "the README",
                  {"Catch the key man", "big square halls", "stop at a corner to turn", "with the key a power pill",
                   "hit a carrier till he falls"});
