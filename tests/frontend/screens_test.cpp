@@ -80,15 +80,16 @@ class ScreensTest : public ::testing::Test {
     KeyboardKeyUp(vk);
     return r != 0 ? r : Step();
   }
-  void Type(const char* text) {
+  // Both return the result of the frame that read the letters.
+  int Type(const char* text) {
     for (const char* p = text; *p; ++p) KeyboardTypedChar(*p);
-    Step();
+    return Step();
   }
-  void Command(const char* text) {
+  int Command(const char* text) {
     KeyboardKeyDown(kVkF12, false);
     Step();
     KeyboardKeyUp(kVkF12);
-    Type((std::string(text) + "\r").c_str());
+    return Type((std::string(text) + "\r").c_str());
   }
   template <typename T>
   T* Make() {
@@ -732,11 +733,7 @@ TEST_F(ScreensTest, ASavedNetworkGameIsNotLoadedByAMachineThatJoined) {
   NewGameScreen* ng = Make<NewGameScreen>();
   ASSERT_EQ(Steps(25), 0);
   ClearRecordedMessageBoxes();
-  KeyboardKeyDown(kVkF12, false);
-  Step();
-  KeyboardKeyUp(kVkF12);
-  for (const char* c = "LOAD GAME 2\r"; *c; ++c) KeyboardTypedChar(*c);
-  EXPECT_EQ(Step(), -1) << "back to the menu";
+  EXPECT_EQ(Command("LOAD GAME 2"), -1) << "back to the menu";
   ASSERT_FALSE(RecordedMessageBoxes().empty());
   EXPECT_EQ(RecordedMessageBoxes().back().text, "Please create a multiplayer game before loading a network game.");
   EXPECT_FALSE(ng->Loaded());
