@@ -39,13 +39,14 @@ TEST(KickNewcomer, FollowsTheHelpAndStaysOnThePlatform) {
   const EventHelp help = ReadEventHelp(8);
   ExpectHelpSays(help.page, "the help page",
                  {"Move with {DIRECTIONS}", "{ACTION 1} punches; kept down, it goes on to kick and then to the special",
-                  "Keep away from the edges", "loses all his points and is out of the fight",
+                  "Keep away from the edges", "is out of the fight and his score becomes -400",
+                  "100 more for each fighter already down", "the last to fall gets -100",
                   "once every person in the game has fallen off, the event ends at once"});
   ExpectHelpSays(help.picker, "the training description",
-                 {"MOVE WITH {DIRECTIONS}", "KEPT DOWN IT GOES ON TO KICK", "WHO FALLS OFF LOSES ALL AND IS OUT"});
+                 {"MOVE WITH {DIRECTIONS}", "KEPT DOWN IT GOES ON TO KICK", "WHO FALLS OFF IS OUT WITH -400 TO -100"});
   ExpectHelpSays(help.readme, "the README",
-                 {"kept down goes on to", "Keep away from the edges", "loses all his points and is out",
-                  "the event ends at once"});
+                 {"kept down goes on to", "Keep away from the edges", "is out of the fight and his score becomes -400",
+                  "100 more for each fighter already down", "the last to fall gets -100", "the event ends at once"});
 
   const GeneratedDataRoot data("data/boxing/palette.bmp");
   ASSERT_TRUE(data.present);

@@ -10,7 +10,7 @@
 //     straight he pushes him on to a couple of pushes faster; as a bend
 //     comes up he brakes back to bend pace if he is well over it.
 //   - Energy: when the bar runs low he rolls without pushing until some is
-//     back (it comes back only while the push key is up).
+//     back (it comes back quickly only while the push key is up).
 //   - Steering: he steers for the way the track runs a little ahead of him
 //     (where he will be in about half a second), back towards its middle,
 //     and, in a bend, for the way the bend turns on while his fingers catch
@@ -112,8 +112,9 @@ float Aim(const RollerDerbyEvent& ev, const DerbySkater& me, int piece, float of
 TEST(DerbyNewcomer, FollowsTheHelpAndFinishesHisTwoLaps) {
   const EventHelp help = ReadEventHelp(10);
   ExpectHelpSays(help.page, "the help page",
-                 {"{UP} pushes off", "pushing once as each stride begins", "keep {UP} down until you feel the push",
-                  "then let go and roll", "Each push costs 3 energy", "only while {UP} is up",
+                 {"{UP} pushes off", "pushing once as each stride begins", "a stride lasts 0.6 to 1 second",
+                  "keep {UP} down until you feel the push", "then let go and roll", "Each push costs 3 energy",
+                  "breath back about 2 a second while {UP} is up", "only about 1 every 3 seconds while it is held",
                   "Four or five pushes from a standstill give the pace for the bends",
                   "a push each time you feel him slow", "On the straights push him a couple of pushes faster",
                   "slow down ({DOWN} brakes) back to bend pace", "When your energy runs low, roll",
@@ -122,8 +123,9 @@ TEST(DerbyNewcomer, FollowsTheHelpAndFinishesHisTwoLaps) {
   ExpectHelpSays(help.picker, "the training description",
                  {"HOLD {UP} TILL A STRIDE PUSHES (3 ENERGY), LET GO AND ROLL", "{DOWN} BRAKES TO BEND PACE", "PUSH AGAIN AS YOU SLOW"});
   ExpectHelpSays(help.readme, "the README",
-                 {"up pushes off", "keep it down until you feel the push", "then let go and roll",
-                  "each push costs 3 energy", "only while up is up", "four or five pushes from a standstill",
+                 {"up pushes off", "a stride lasts 0.6 to 1 second", "keep it down until you feel the push",
+                  "then let go and roll", "each push costs 3 energy", "breath back about 2 a second while up is up",
+                  "only about 1 every 3 seconds while it is held", "four or five pushes from a standstill",
                   "push again each time you feel him slow", "brake back to bend pace",
                   "steer for the way the track runs a little ahead", "steer past the blinking mines"});
 
