@@ -769,124 +769,186 @@ TEST_F(ScreensTest, ShopTurnIsDecidedByWhatWasClicked) {
   EXPECT_EQ(g_players[0].money, 3000);
 }
 
-// A press made while the shop is being set up (the standings fading out,
-// the items fading in) was meant for the standings the player still saw: it
-// buys nothing, whether the standings ended on their own time or by an
-// Enter just before it.
-TEST_F(ScreensTest, ShopBuysNothingWithAPressMadeWhileItOpens) {
+// A press that comes as a screen hands over to the next picture or state
+// was meant for what the player saw before: the next one starts with no
+// press. A press made while the shop is being set up (the standings fading
+// out, the items fading in) buys nothing, whether the standings ended on
+// their own time or by an Enter just before it; the Enter or Escape that
+// closes the options overlay is the overlay's, so the shop under it neither
+// skips its medals nor buys with it; and on the closing ceremony an Enter on
+// the standings, with another press coming while the podium fades in,
+// leaves the podium up. Each case then checks that a press made afterwards
+// does count, where there is one to make.
+TEST_F(ScreensTest, APressAtAHandOverIsNotTakenByWhatComesNext) {
   WindowQueue queue;
-  for (bool byTime : {true, false}) {
-    SCOPED_TRACE(byTime ? "the standings' time ran out" : "Enter ended the standings");
+  ShopScreen* shop = nullptr;
+  EndingScreen* ending = nullptr;
+  int money = 0;
+  auto shopAtItems = [&] {
     SetUpChampionship(0, 2, 0);
-    ShopScreen* shop = Make<ShopScreen>();
-    for (int i = 0; i < 100 && shop->State() == 1; ++i) Tap(kVkReturn);
-    ASSERT_EQ(shop->State(), 4);
-    const int money = g_players[0].money;
-    ASSERT_GE(money, 2000);
-    if (byTime) {
-      for (int i = 0; i < 1000 && shop->State() == 4; ++i) Step();
-      ASSERT_EQ(shop->State(), 5);
-      queue.TapDuringFrame(SDL_SCANCODE_RETURN);
-      Step();
-    } else {
-      KeyboardKeyDown(kVkReturn, false);
-      queue.TapDuringFrame(SDL_SCANCODE_RETURN);
-      Step();
-      KeyboardKeyUp(kVkReturn);
+    shop = Make<ShopScreen>();
+    for (int i = 0; i < 100 && shop->State() != 7; ++i) {
+      if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
+      else Step();
     }
     ASSERT_EQ(shop->State(), 7);
+    money = g_players[0].money;
+  };
+  // The shop at its standings, Enter tapped through the medals.
+  auto shopAtStandings = [&] {
+    SetUpChampionship(0, 2, 0);
+    shop = Make<ShopScreen>();
+    for (int i = 0; i < 100 && shop->State() == 1; ++i) Tap(kVkReturn);
+    ASSERT_EQ(shop->State(), 4);
+    money = g_players[0].money;
+    ASSERT_GE(money, 2000);
+  };
+  auto shopOpensOnStrength = [&] {
+    ASSERT_EQ(shop->State(), 7);
     ASSERT_EQ(shop->Selected(), kItemStrength);
-    queue.HandOut();
-    Steps(10);
-    EXPECT_EQ(g_players[0].money, money) << "TRAINING (STRENGTH) bought unasked";
+  };
+  auto nothingBought = [&] { EXPECT_EQ(g_players[0].money, money) << "TRAINING (STRENGTH) bought unasked"; };
+  auto aPressInTheShopBuys = [&] {
     Tap(kVkReturn);
     Steps(8);
     EXPECT_EQ(g_players[0].money, money - 2000) << "a press in the shop buys";
-  }
-}
+  };
 
-// The Enter or Escape that closes the options overlay is the overlay's:
-// the shop under it neither buys with it nor skips its medals.
-TEST_F(ScreensTest, KeyClosingTheOverlayIsNotTheShops) {
-  SetUpChampionship(0, 2, 0);
-  ShopScreen* shop = Make<ShopScreen>();
-  Step();
-  Tap(kVkEscape);
-  ASSERT_TRUE(shop->IsMenuOpen());
-  Tap(kVkEscape);
-  ASSERT_FALSE(shop->IsMenuOpen());
-  EXPECT_EQ(shop->State(), 1) << "the medals were skipped";
-  for (int i = 0; i < 100 && shop->State() != 7; ++i) {
-    if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
-    else Step();
+  struct Case {
+    const char* name;
+    std::function<void()> press;    // brings the screen to the hand-over and presses as it comes
+    int steps;                      // frames run after the window queue's presses are handed out
+    std::function<void()> nothing;  // nothing came of the press
+    std::function<void()> later;    // a press made afterwards counts (if there is one to make)
+  };
+  const Case cases[] = {
+      {"the shop opens as the standings' time runs out",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(shopAtStandings());
+         for (int i = 0; i < 1000 && shop->State() == 4; ++i) Step();
+         ASSERT_EQ(shop->State(), 5);
+         queue.TapDuringFrame(SDL_SCANCODE_RETURN);
+         Step();
+         shopOpensOnStrength();
+       },
+       10, nothingBought, aPressInTheShopBuys},
+      {"Enter ends the standings and the shop opens",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(shopAtStandings());
+         KeyboardKeyDown(kVkReturn, false);
+         queue.TapDuringFrame(SDL_SCANCODE_RETURN);
+         Step();
+         KeyboardKeyUp(kVkReturn);
+         shopOpensOnStrength();
+       },
+       10, nothingBought, aPressInTheShopBuys},
+      {"Escape closes the overlay over the shop's medals",
+       [&] {
+         SetUpChampionship(0, 2, 0);
+         shop = Make<ShopScreen>();
+         Step();
+         Tap(kVkEscape);
+         ASSERT_TRUE(shop->IsMenuOpen());
+         Tap(kVkEscape);
+         ASSERT_FALSE(shop->IsMenuOpen());
+       },
+       0, [&] { EXPECT_EQ(shop->State(), 1) << "the medals were skipped"; }, nullptr},
+      {"Enter (CONTINUE) closes the overlay over the shop's items",
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(shopAtItems());
+         Tap(kVkEscape);
+         ASSERT_TRUE(shop->IsMenuOpen());
+         Tap(kVkReturn);  // CONTINUE
+         ASSERT_FALSE(shop->IsMenuOpen());
+       },
+       10, [&] { EXPECT_EQ(g_players[0].money, money) << "the overlay's Enter bought"; }, nullptr},
+      {"Enter ends the ceremony's standings and the podium fades in",
+       [&] {
+         SetUpChampionship(0, 10, 0);
+         ending = new EndingScreen(1);
+         screen_.reset(ending);
+         Step();
+         ASSERT_EQ(ending->StageNow(), EndingScreen::kStandings);
+         KeyboardKeyDown(kVkReturn, false);
+         queue.TapDuringFrame(SDL_SCANCODE_RETURN);
+         Step();
+         KeyboardKeyUp(kVkReturn);
+         ASSERT_EQ(ending->StageNow(), EndingScreen::kPodium);
+       },
+       3,
+       [&] {
+         EXPECT_EQ(ending->StageNow(), EndingScreen::kPodium) << "the press made during the fades skipped the podium";
+       },
+       [&] {
+         Tap(kVkReturn);
+         EXPECT_EQ(ending->StageNow(), EndingScreen::kBoard) << "a press on the podium";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.press());
+    queue.HandOut();
+    Steps(c.steps);
+    c.nothing();
+    if (c.later) c.later();
   }
-  ASSERT_EQ(shop->State(), 7);
-  const int money = g_players[0].money;
-  Tap(kVkEscape);
-  ASSERT_TRUE(shop->IsMenuOpen());
-  Tap(kVkReturn);  // CONTINUE
-  ASSERT_FALSE(shop->IsMenuOpen());
-  Steps(10);
-  EXPECT_EQ(g_players[0].money, money) << "the overlay's Enter bought";
 }
 
 // A click is taken in the frame it comes: one on no row of the menu
 // chooses nothing when the pointer moves onto a row afterwards, and one on
 // no item of the shop buys nothing.
-TEST_F(ScreensTest, MenuClickOnNoRowChoosesNothingLater) {
-  MainMenuScreen* m = Make<MainMenuScreen>();
-  Step();
-  MouseMoveTo(20, 20);  // over the logo
-  Step();
-  MouseButtonDown(kVkLButton);
-  MouseButtonUp(kVkLButton);
-  Step();
-  MouseMoveTo(320, 244 + 28 * 2 + 14);  // onto SINGLE EVENT
-  EXPECT_EQ(Steps(12), 0);
-  EXPECT_EQ(m->SelectedRow(), 2);
-  EXPECT_EQ(m->CurrentMenu(), kMenuMain) << "the click on the logo chose the row";
-}
-
-TEST_F(ScreensTest, ShopClickOnNoItemBuysNothingLater) {
-  SetUpChampionship(0, 2, 0);
-  ShopScreen* shop = Make<ShopScreen>();
-  for (int i = 0; i < 100 && shop->State() != 7; ++i) {
-    if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
-    else Step();
+TEST_F(ScreensTest, ClickOnNothingChoosesNothingLater) {
+  MainMenuScreen* menu = nullptr;
+  ShopScreen* shop = nullptr;
+  int money = 0;
+  struct Case {
+    const char* name;
+    std::function<void()> open;      // the screen, ready for a click
+    int offX, offY;                  // the click: on nothing
+    int ontoX, ontoY;                // where the pointer goes next: onto a choice
+    int steps;                       // frames run there
+    std::function<void(int)> check;  // given what those frames returned
+  };
+  const Case cases[] = {
+      {"the main menu, a click on the logo, then onto SINGLE EVENT",
+       [&] {
+         menu = Make<MainMenuScreen>();
+         Step();
+       },
+       20, 20, 320, 244 + 28 * 2 + 14, 12,
+       [&](int result) {
+         EXPECT_EQ(result, 0);
+         EXPECT_EQ(menu->SelectedRow(), 2);
+         EXPECT_EQ(menu->CurrentMenu(), kMenuMain) << "the click on the logo chose the row";
+       }},
+      {"the shop, a click on the panel under the items, then onto TRAINING (STRENGTH)",
+       [&] {
+         SetUpChampionship(0, 2, 0);
+         shop = Make<ShopScreen>();
+         for (int i = 0; i < 100 && shop->State() != 7; ++i) {
+           if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
+           else Step();
+         }
+         ASSERT_EQ(shop->State(), 7);
+         money = g_players[0].money;
+       },
+       300, 420, 100, 100, 10,
+       [&](int) {
+         EXPECT_EQ(shop->Selected(), kItemStrength);
+         EXPECT_EQ(g_players[0].money, money) << "the click under the items bought";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.open());
+    MouseMoveTo(c.offX, c.offY);
+    Step();
+    MouseButtonDown(kVkLButton);
+    MouseButtonUp(kVkLButton);
+    Step();
+    MouseMoveTo(c.ontoX, c.ontoY);
+    c.check(Steps(c.steps));
   }
-  ASSERT_EQ(shop->State(), 7);
-  const int money = g_players[0].money;
-  MouseMoveTo(300, 420);  // the panel under the items
-  Step();
-  MouseButtonDown(kVkLButton);
-  MouseButtonUp(kVkLButton);
-  Step();
-  MouseMoveTo(100, 100);  // onto TRAINING (STRENGTH)
-  Steps(10);
-  EXPECT_EQ(shop->Selected(), kItemStrength);
-  EXPECT_EQ(g_players[0].money, money);
-}
-
-// The closing ceremony's pictures: Enter on the standings, and another
-// press coming while the podium fades in, leave the podium up: the second
-// was made on the standings.
-TEST_F(ScreensTest, CeremonyPictureStartsWithNoPress) {
-  WindowQueue queue;
-  SetUpChampionship(0, 10, 0);
-  auto* ending = new EndingScreen(1);
-  screen_.reset(ending);
-  Step();
-  ASSERT_EQ(ending->StageNow(), EndingScreen::kStandings);
-  KeyboardKeyDown(kVkReturn, false);
-  queue.TapDuringFrame(SDL_SCANCODE_RETURN);
-  Step();
-  KeyboardKeyUp(kVkReturn);
-  ASSERT_EQ(ending->StageNow(), EndingScreen::kPodium);
-  queue.HandOut();
-  Steps(3);
-  EXPECT_EQ(ending->StageNow(), EndingScreen::kPodium) << "the press made during the fades skipped the podium";
-  Tap(kVkReturn);
-  EXPECT_EQ(ending->StageNow(), EndingScreen::kBoard) << "a press on the podium";
 }
 
 TEST_F(ScreensTest, ShopSavesAndTellsTheTruth) {
