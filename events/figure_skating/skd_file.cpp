@@ -1,6 +1,5 @@
 #include "events/figure_skating/skd_file.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "base/number_lines.h"
@@ -8,12 +7,9 @@
 
 namespace {
 
-// A real file is a few hundred bytes; anything far larger is not one.
-constexpr int32_t kMaxFileSize = 64 * 1024;
-// Frame numbers and counts a sprite file can hold.
-constexpr int32_t kMaxFrame = 65535;
-
-bool InRange(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
+// A real file is a few hundred bytes; anything far larger is not one, and
+// the reader holds the whole file in memory.
+constexpr size_t kMaxFileSize = 64 * 1024;
 
 }  // namespace
 
@@ -48,29 +44,20 @@ uint32_t ParseSkd(const uint8_t* data, size_t size, SkaterData* out, int* badLin
   if (!data && size) return kSkdErrOpen;
   int32_t values[kSkdValues] = {};
   ReadLeadingNumberLines(data, size, values, kSkdValues, kSkdLineChars);
-  // Only what would break the game is refused: the animation numbers index
-  // tables of eleven, and every frame of every direction is 0 or one a
-  // sprite file can hold (so the sums that make them never overflow). Frame
-  // 0 is no picture: an animation that starts there, as every one of an
-  // empty file does, shows nothing. Anchors, counts of 0 (an
-  // animation that stands still), the maximum energy (the rules compare
-  // with it and take no percentage of 0) and the top speed (replaced when
-  // play starts) are taken as they are.
-  for (int i = 0; i < kSkdValues; ++i) {
-    const int64_t v = values[i];
-    uint32_t error = kSkdOk;
-    if (i < 11) {
-      if (!InRange(v, 0, kSkdAnimations - 1)) error = kSkdErrAnimation;
-    } else if (i < 22) {
-      if (!InRange(v, 0, kMaxFrame)) error = kSkdErrFrame;
-    } else if (i < 33) {
-      if (v < 0 || values[i - 11] + 8 * std::max<int64_t>(v, 1) - 1 > kMaxFrame) error = kSkdErrFrame;
-    }
-    if (error != kSkdOk) {
+  // Only the animation numbers are refused outside 0..10: they index tables
+  // of eleven. Everything else is taken as it is. First frames and counts may
+  // name frames below 1 or past the sheet (the skater then shows nothing
+  // there: a frame its sprite lacks is not drawn), and a count, whatever its
+  // sign, is only added to frames and compared with the animation's steps; a
+  // line's seven characters keep every value within -999999..9999999, so the
+  // frame sums never overflow. Anchors and the maximum energy (never a
+  // divisor) are only compared, added and divided; the top speed is replaced
+  // before play starts.
+  for (int i = 0; i < kSkdAnimations; ++i)
+    if (values[i] < 0 || values[i] >= kSkdAnimations) {
       if (badLine) *badLine = i + 1;
-      return error;
+      return kSkdErrAnimation;
     }
-  }
   *out = SkdFromValues(values);
   return kSkdOk;
 }
@@ -87,7 +74,6 @@ const char* SkdErrorText(uint32_t code) {
     case kSkdOk: return "no error";
     case kSkdErrOpen: return "the file cannot be read";
     case kSkdErrAnimation: return "an action names an animation other than 0 to 10";
-    case kSkdErrFrame: return "an animation reaches a frame below 0 or past 65535";
     default: return "unknown error";
   }
 }

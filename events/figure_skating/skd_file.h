@@ -5,9 +5,12 @@
 // they always have been: each line's number as atoi reads it ("5x" is 5, an
 // empty line 0), lines past the 37th not read, values a short file does not
 // reach 0 (an empty file gives a skater with no pictures: frame 0 is none).
-// The reader never creates or changes a file, and refuses only a file whose
-// values would break the game (an animation outside the tables of eleven, a
-// frame below 0 or past what a sprite file holds) or that cannot be read: a
+// Frames are taken as they stand, below 0 or far past any sheet: the skater
+// draws only the frames its sprite has, and no line holds more than seven
+// characters, so no sum of them overflows. The reader never creates or
+// changes a file, and refuses only a file that names an animation outside
+// the tables of eleven (it would read past them) or that cannot be read or
+// is larger than any skater file (it would be held whole in memory): a
 // skater whose file is refused takes the built-in values of its character
 // instead.
 #include <cstddef>
@@ -32,7 +35,6 @@ enum : uint32_t {
   kSkdOk = 0,
   kSkdErrOpen = 3001,       // missing, unreadable or larger than any skater file
   kSkdErrAnimation = 3002,  // an action's animation is not one of the eleven
-  kSkdErrFrame = 3003,      // a frame a sprite file cannot hold (below 0 or past 65535)
 };
 
 // Parses a file image. On kSkdOk *out holds the values; otherwise *out is

@@ -6,10 +6,13 @@
 // negated). The files are read as they always have been: each line's number
 // as atoi reads its first seven characters ("5x" is 5, an empty line 0),
 // lines past the 29th not read, values a short file does not reach 0 (a
-// file of zeros gives a swimmer with no pictures). A file is refused only
-// where a value would draw frames no sheet has (below 0 or past the sheet's
-// last); the event then says why and uses the layout the data set is drawn
-// to, as it does for a missing file.
+// file of zeros gives a swimmer with no pictures), whatever the file's
+// length. Every value is taken as it stands: a frame below 1 or past the
+// sheet is one the swimmer does not draw, a count of 0 or below ends its
+// animation at once, and seven characters keep every value within
+// -999999..9999999, so no sum of a few of them overflows. Only a file that
+// is missing or cannot be read is not used: the event then says why and
+// uses the layout the data set is drawn to.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,8 +20,7 @@
 namespace swim {
 
 inline constexpr int kSwdValues = 29;
-inline constexpr size_t kSwdLineMax = 7;         // characters of a line that are read
-inline constexpr size_t kSwdFileMax = 64 * 1024;  // a longer file is not a swimmer file
+inline constexpr size_t kSwdLineMax = 7;  // characters of a line that are read
 inline constexpr int kAnimations = 10;
 
 struct SwimmerData {
@@ -31,16 +33,19 @@ struct SwimmerData {
   int32_t moodYLimit = 0;  // the file's value negated
 };
 
-// Reads the text of a .swd file. False with the reason (and its line) when a
-// first frame or a frame count is below 0.
-bool ParseSwimmerData(const uint8_t* data, size_t size, SwimmerData* out, std::string* why);
-// Every animation (with its left / direction copies) within frames
-// 0..frameCount (frame 0 shows nothing).
+// The values of the text of a .swd file (no text: 29 zeros).
+SwimmerData ParseSwimmerData(const uint8_t* data, size_t size);
+// Whether every animation (with its left / direction copies) lies within
+// frames 0..frameCount (0 is the file's way of saying "no picture"); false
+// with the first that does not. Frames outside a sheet show nothing: the
+// data set's files are checked with it, and the event notes such a file in
+// the debug output but plays it as it is.
 bool CheckSwimmerFrames(const SwimmerData& d, int frameCount, std::string* why);
 // The layout the generated sheets are drawn to.
 SwimmerData DefaultSwimmerData();
-// Reads a file through the data reader; false with the reason when it is
-// missing or damaged (out is then the default layout).
+// Reads a file through the data reader, a line at a time (a file of any
+// length); false with the reason when it is missing or cannot be read (out
+// is then the default layout).
 bool LoadSwimmerData(const char* path, SwimmerData* out, std::string* why);
 
 }  // namespace swim

@@ -289,13 +289,8 @@ void SwimEvent::MakeSwimmers() {
     if (!LoadSwimmerData(dataPath.c_str(), &data, &why)) {
       DebugPrintf("Swimmer data %s: %s; the standard layout is used.\n", ShownPath(dataPath).c_str(), why.c_str());
     } else if (swimmerSprites_[i] && !CheckSwimmerFrames(data, swimmerSprites_[i]->FrameCount(), &why)) {
-      DebugPrintf("Swimmer data %s: %s; the standard layout is used.\n", ShownPath(dataPath).c_str(), why.c_str());
-      data = DefaultSwimmerData();
-    }
-    // A sheet too short for the layout is not drawn at all.
-    if (swimmerSprites_[i] && !CheckSwimmerFrames(data, swimmerSprites_[i]->FrameCount(), &why)) {
-      DebugPrintf("The swimmer sheet %s is too short: %s.\n", ShownPath(sa::kSwimmerSprite[ch]).c_str(), why.c_str());
-      DeleteAndClear(swimmerSprites_[i]);
+      // Played as it is: a frame the sheet lacks is simply not drawn.
+      DebugPrintf("Swimmer data %s: %s; those frames show nothing.\n", ShownPath(dataPath).c_str(), why.c_str());
     }
     swimmers_[i] = std::make_unique<Swimmer>(i, &world_, swimmerSprites_[i], data);
     Swimmer* s = swimmers_[i].get();

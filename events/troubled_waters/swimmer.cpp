@@ -21,6 +21,18 @@ int Col(int32_t v) { return v < 0 ? -1 : v / kCellPixels; }
 bool Held(const uint8_t* in, int b) { return (in[b] & kHeld) != 0; }
 bool Pressed(const uint8_t* in, int b) { return (in[b] & 0x7F) != 0; }
 
+// A data file's frames and counts are at most seven characters, so a frame
+// made of a few of them fits easily. Only the floating swimmer's change
+// between sequences A and B adds up: it moves the animation by the distance
+// between their first frames each time one ends, and when B lies before A
+// it moves on the same way all race long. It stops this far out, where no
+// sheet has a frame (nothing is drawn) and the frames counted on from it
+// still fit.
+constexpr int64_t kFarthestFrame = int64_t(1) << 30;
+int32_t MovedFrame(int32_t from, int32_t to, int32_t by) {
+  return static_cast<int32_t>(std::clamp(int64_t(from) + int64_t(to) - int64_t(by), -kFarthestFrame, kFarthestFrame));
+}
+
 }  // namespace
 
 Swimmer::Swimmer(int p, SwimWorld* w, Sprite* s, const SwimmerData& d) : world(w), sprite(s), player(p & 3) {
@@ -489,10 +501,10 @@ void Swimmer::Animate(int fx, int fy, int s) {
     if (!turning) {
       if (state == kFloating) {
         if (animFirst >= firstFrame[7]) {
-          animFirst += firstFrame[6] - firstFrame[7];
+          animFirst = MovedFrame(animFirst, firstFrame[6], firstFrame[7]);
           animLength = count[6];
         } else {
-          animFirst += firstFrame[7] - firstFrame[6];
+          animFirst = MovedFrame(animFirst, firstFrame[7], firstFrame[6]);
           animLength = count[7];
         }
       }

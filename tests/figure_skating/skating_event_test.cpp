@@ -11,11 +11,13 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/player_records.h"
 #include "events/figure_skating/figure_skating_data.h"
 #include "events/figure_skating/figure_skating_event.h"
 #include "events/figure_skating/skating_rules.h"
+#include "events/figure_skating/skd_file.h"
 #include "screen/event_assets.h"
 #include "screen/event_records.h"
 #include "screen/game_screen_services.h"
@@ -391,9 +393,11 @@ TEST_F(SkatingEventTest, AnIntroWithoutAnnouncerWordsEndsAtItsFirstFrame) {
 
 TEST_F(SkatingEventTest, DamagedOrMissingDataNeverStopsTheEvent) {
   // A data set with short or empty skater files (read as zeros: skaters
-  // with no pictures) and the rink cut short, and one with nothing at all
-  // (built-in skater values for the missing files): the event plays on and
-  // leaves every file as it found it.
+  // with no pictures), one whose frames lie below 0 and far past the sheet
+  // (taken as they are: only the frames the sheet has are drawn), and the
+  // rink cut short, and one with nothing at all (built-in skater values for
+  // the missing files): the event plays and draws on and leaves every file
+  // as it found it.
   const fs::path damaged = fs::path(KEL_BINARY_DIR) / "skate-damaged";
   const fs::path nothing = fs::path(KEL_BINARY_DIR) / "skate-nothing";
   fs::remove_all(damaged);
@@ -402,16 +406,38 @@ TEST_F(SkatingEventTest, DamagedOrMissingDataNeverStopsTheEvent) {
   fs::copy(kGameData, damaged, fs::copy_options::recursive);
   std::ofstream(damaged / "data/data/slob.skd", std::ios::binary) << "0\n1\nbanana\n";
   std::ofstream(damaged / "data/data/monkey.skd", std::ios::binary) << std::string(37, '\n');
+  // RAZIRAZO's: gliding from frame -50 on with 9999999 frames a direction,
+  // falling from below 0 backwards, standing still at a count below 0, the
+  // throw and two of the jumps past frame 65535.
+  const std::vector<int32_t> farOffValues = {
+      0,       1,       2,   3,   4,   5,   6,     7,   8,     9,       10,   // the actions' animations
+      -50,     -999999, 113, 177, 225, 289, 65530, 417, 65536, 9999999, 609,  // first frames
+      9999999, -4,      8,   6,   8,   8,   8,     -3,  8,     8,       10,   // frames a direction
+      36,      78,      100, 6};
+  std::string farOff;
+  for (int32_t v : farOffValues) farOff += std::to_string(v) + "\r\n";
+  std::ofstream(damaged / "data/data/jungle.skd", std::ios::binary) << farOff;
   fs::resize_file(damaged / "data/skate/back.bbm", 2000);
   fs::remove(damaged / "data/data/stud.skd");
   for (const fs::path& root : {damaged, nothing}) {
     SCOPED_TRACE(root.string());
     UseDataRoot(root.string());
     Seen seen;
-    HarnessRun run = RunEventHarness(Options(ComputerFixtures(), &seen));
+    HarnessOptions o = Options(ComputerFixtures(), &seen);
+    SkaterData read;
+    o.onFrame = [base = o.onFrame, &read](int machine, int frame, GameScreen* screen) {
+      if (const Skater* s = static_cast<FigureSkatingEvent*>(screen)->SkaterOf(3)) read = s->Data();
+      base(machine, frame, screen);
+    };
+    HarnessRun run = RunEventHarness(o);
     EXPECT_EQ(run.machines[0].result, 1);
     EXPECT_EQ(seen.playFrames, kPlayFrames - 1);
     ExpectStandings(run.machines[0].players, seen);
+    if (root == damaged) {
+      int32_t values[kSkdValues];
+      SkdToValues(read, values);
+      EXPECT_EQ(std::vector<int32_t>(values, values + kSkdValues), farOffValues) << "RAZIRAZO plays his file's frames";
+    }
   }
   EXPECT_EQ(fs::file_size(damaged / "data/data/slob.skd"), 11u);
   EXPECT_FALSE(fs::exists(damaged / "data/data/stud.skd")) << "a missing file stays missing";

@@ -1,7 +1,8 @@
-// The skater data reader: good files of either line ending, the loose lines
-// and zeros the files have always been read with, the values that would
-// break the game refused (never read past, never created), and the six
-// generated files describing the sheets drawn for them.
+// The skater data reader: good files of either line ending, the loose lines,
+// zeros and far-off frames the files have always been read with, the
+// animations outside the tables and files too large refused (never read
+// past, never created), and the six generated files describing the sheets
+// drawn for them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,9 +72,15 @@ TEST(SkdFile, ReadsTheValuesIntoTheirFields) {
 }
 
 // The files are read as they always have been: what a line holds after its
-// number, an empty line, a short file, zeros or lines past the 37th play;
-// only a value that would break the game is refused, with its line.
-TEST(SkdFile, ReadsLooseFilesAndRefusesOnlyValuesThatBreakTheGame) {
+// number, an empty line, a short file, zeros, lines past the 37th, frames
+// below 0 or past any sheet play (a skater draws only the frames its sprite
+// has); only an animation outside the tables of eleven, which would read
+// past them, and a file larger than any skater file are refused. Each case
+// is a file on disk read as the event reads it.
+TEST(SkdFile, ReadsLooseFilesAndRefusesOnlyAnimationsOutsideTheTablesOrAFileTooLarge) {
+  const fs::path dir = fs::path(KEL_BINARY_DIR) / "skd-cases";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
   const std::vector<int> good = GoodValues();
   auto with = [&](int line, const std::string& text) {
     std::string s;
@@ -81,10 +88,15 @@ TEST(SkdFile, ReadsLooseFilesAndRefusesOnlyValuesThatBreakTheGame) {
     return s;
   };
   auto first = [&](int n) { return Lines(std::vector<int>(good.begin(), good.begin() + n)); };
+  // A good file padded with blank lines to `bytes`.
+  auto padded = [&](size_t bytes) {
+    std::string s = Lines(good);
+    return s + std::string(bytes - s.size(), '\n');
+  };
   struct Case {
     std::string file;
     uint32_t error;
-    int line;   // refused: the line at fault; taken: the line whose value is checked (1-based)
+    int line;   // refused: the line at fault (0: the whole file); taken: the line whose value is checked (1-based)
     int value;  // taken: the value that line reads as
   } cases[] = {
       // Taken.
@@ -105,6 +117,17 @@ TEST(SkdFile, ReadsLooseFilesAndRefusesOnlyValuesThatBreakTheGame) {
       {with(36, "0"), kSkdOk, 37, 0},
       {with(0, "1x1"), kSkdOk, 1, 1},
       {Lines(good) + "12\nwhatever\n", kSkdOk, 37, 5},  // lines past the 37th are not read
+      // Frames no sheet has are not drawn: a first frame below 0, a count
+      // below 0 (every direction before the first), directions past the
+      // last frame a sprite file can hold, the farthest seven characters
+      // reach.
+      {with(11, "-1"), kSkdOk, 12, -1},
+      {with(21, "-999999"), kSkdOk, 22, -999999},
+      {with(22, "-1"), kSkdOk, 23, -1},
+      {with(32, "-999999"), kSkdOk, 33, -999999},
+      {with(12, "65530"), kSkdOk, 13, 65530},        // first + 8 x count - 1 = 65593
+      {with(11, "65536"), kSkdOk, 12, 65536},
+      {with(23, "9999999"), kSkdOk, 24, 9999999},
       // Zeros: frame 0 is no picture, and a maximum energy of 0 is only
       // compared with (the energy share of the results takes 0 for it).
       {"", kSkdOk, 36, 0},                           // an empty file: 37 zeros
@@ -115,21 +138,25 @@ TEST(SkdFile, ReadsLooseFilesAndRefusesOnlyValuesThatBreakTheGame) {
       {first(35), kSkdOk, 36, 0},                    // ends early: no maximum energy
       {with(35, "0"), kSkdOk, 36, 0},
       {with(35, "none"), kSkdOk, 36, 0},
-      // Refused: the value would read past the tables or name frames no
-      // sprite file can hold.
-      {with(2, "11"), kSkdErrAnimation, 3, 0},       // the animation tables hold 11
+      {padded(64 * 1024), kSkdOk, 37, 5},            // as large as a skater file may be
+      // Refused: the animation tables hold 11, and a file larger than any
+      // skater file is not held whole.
+      {with(2, "11"), kSkdErrAnimation, 3, 0},
       {with(0, "-1"), kSkdErrAnimation, 1, 0},
-      {with(11, "-1"), kSkdErrFrame, 12, 0},         // frames below 0
-      {with(22, "-1"), kSkdErrFrame, 23, 0},         // directions before the first frame
-      {with(12, "65530"), kSkdErrFrame, 24, 0},      // runs past the last frame a sheet can hold
-      {with(11, "65536"), kSkdErrFrame, 12, 0},
+      {with(10, "9999999"), kSkdErrAnimation, 11, 0},
+      {padded(64 * 1024 + 1), kSkdErrOpen, 0, 0},
   };
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.substr(0, 40));
+    const std::string path = (dir / ("case" + std::to_string(n++) + ".skd")).string();
+    std::ofstream(path, std::ios::binary) << c.file;
     SkaterData d;
     d.maxEnergy = 77;
     int line = -1;
-    ASSERT_EQ(Parse(c.file, &d, &line), c.error) << SkdErrorText(c.error);
+    const uint32_t error = LoadSkdFile(path.c_str(), &d, &line);
+    EXPECT_EQ(error, c.error) << SkdErrorText(error);
+    if (error != c.error) continue;
     if (c.error != kSkdOk) {
       EXPECT_EQ(line, c.line);
       EXPECT_EQ(d.maxEnergy, 77) << "a refused file changes nothing";
@@ -140,6 +167,7 @@ TEST(SkdFile, ReadsLooseFilesAndRefusesOnlyValuesThatBreakTheGame) {
     SkdToValues(d, values);
     EXPECT_EQ(values[c.line - 1], c.value);
   }
+  fs::remove_all(dir);
 }
 
 TEST(SkdFile, AMissingFileIsNotCreated) {

@@ -1,6 +1,7 @@
-// Fuzz target for the swimmer data reader: any bytes are either refused with
-// a reason or give animations that reach no frame below 0 (0 shows nothing);
-// a file reads the same when its lines end in CR LF.
+// Fuzz target for the swimmer data reader: any bytes give values within what
+// seven characters hold (every frame a swimmer can show is a sum that fits,
+// drawn or not); a sheet check that fails says which animation; a file reads
+// the same when its lines end in CR LF.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,15 +10,19 @@
 
 #include "events/troubled_waters/swim_data.h"
 
+namespace {
+
+bool InLine(int32_t v) { return v >= -999999 && v <= 9999999; }
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  swim::SwimmerData d;
-  std::string why;
-  if (!swim::ParseSwimmerData(data, size, &d, &why)) {
-    if (why.empty()) std::abort();
-    return 0;
-  }
+  const swim::SwimmerData d = swim::ParseSwimmerData(data, size);
   for (int i = 0; i < swim::kAnimations; ++i)
-    if (d.firstFrame[i] < 0 || d.count[i] < 0) std::abort();
+    if (!InLine(d.firstFrame[i]) || !InLine(d.count[i])) std::abort();
+  if (!InLine(d.airLoss) || !InLine(d.speedStep) || !InLine(d.refill) || !InLine(d.energyCap) ||
+      !InLine(-d.moodYLimit))
+    std::abort();
   std::string frameWhy;
   if (!swim::CheckSwimmerFrames(d, 188, &frameWhy) && frameWhy.empty()) std::abort();
   std::vector<uint8_t> crlf;
@@ -25,12 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) crlf.push_back('\r');
     crlf.push_back(data[i]);
   }
-  swim::SwimmerData again;
-  if (crlf.size() <= swim::kSwdFileMax) {
-    if (!swim::ParseSwimmerData(crlf.data(), crlf.size(), &again, &why)) std::abort();
-    for (int i = 0; i < swim::kAnimations; ++i)
-      if (again.firstFrame[i] != d.firstFrame[i] || again.count[i] != d.count[i]) std::abort();
-    if (again.energyCap != d.energyCap || again.moodYLimit != d.moodYLimit) std::abort();
-  }
+  const swim::SwimmerData again = swim::ParseSwimmerData(crlf.data(), crlf.size());
+  for (int i = 0; i < swim::kAnimations; ++i)
+    if (again.firstFrame[i] != d.firstFrame[i] || again.count[i] != d.count[i]) std::abort();
+  if (again.energyCap != d.energyCap || again.moodYLimit != d.moodYLimit) std::abort();
   return 0;
 }

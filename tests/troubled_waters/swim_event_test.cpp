@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/player_records.h"
@@ -401,6 +402,99 @@ TEST_F(SwimEventTest, FourMachinesAndOneLeavesInTheMiddle) {
   // The person let go of his keys when he left: his swimmer would drift a
   // few hundred pixels to a stop.
   EXPECT_GT(seen.pathAfterTakeOver, 1500) << "the computer swam on for him";
+}
+
+namespace {
+
+// A data set of the game's own files but for the swimmer files given (name
+// in the data folder -> text): links to the rest, nothing copied.
+fs::path DataSetWithSwimmerFiles(const std::string& name,
+                                 const std::vector<std::pair<std::string, std::string>>& files) {
+  const fs::path root = fs::path(KEL_BINARY_DIR) / name;
+  fs::remove_all(root);
+  fs::create_directories(root / "data" / "data");
+  for (const auto& e : fs::directory_iterator(kGameData))
+    if (e.path().filename() != "data") fs::create_directory_symlink(e.path(), root / e.path().filename());
+  for (const auto& e : fs::directory_iterator(fs::path(kGameData) / "data"))
+    if (e.path().filename() != "data") fs::create_directory_symlink(e.path(), root / "data" / e.path().filename());
+  for (const auto& e : fs::directory_iterator(fs::path(kGameData) / "data" / "data"))
+    fs::create_symlink(e.path(), root / "data" / "data" / e.path().filename());
+  for (const auto& [file, text] : files) {
+    fs::remove(root / "data" / "data" / file);
+    std::ofstream(root / "data" / "data" / file, std::ios::binary) << text;
+  }
+  return root;
+}
+
+}  // namespace
+
+// Swimmer files with frames below 0 and past the sheet, counts below 0 and
+// far past it, the floating sequence B far before A, or longer than 64 KiB:
+// each swimmer plays his file's values with his sheet, showing the frames it
+// has, and the race runs and draws on (a person floats all along, changing
+// sequences every frame).
+TEST_F(SwimEventTest, SwimmersPlayTheirFilesFramesWhereverTheyLie) {
+  auto lines = [](const std::vector<int32_t>& v, size_t width = 0) {
+    std::string s;
+    for (int32_t x : v) {
+      const std::string n = std::to_string(x);
+      s += n + std::string(width > n.size() ? width - n.size() : 0, ' ') + "\r\n";
+    }
+    return s;
+  };
+  // Each file's 29 values: the ten first frames, the ten counts, the rest.
+  const std::vector<int32_t> files[4] = {
+      // RIZAZ: floating B far before A, in single frames; swimming straight
+      // down past the sheet's 188.
+      {1, 49, 81, 93, 117, 129, 9999999, -999999, 173, 185,  //
+       8, 4, 6, 4, 6, 6, 0, 0, 8, 8,                         //
+       0, 0, 0, 0, 1428, 7, 140, 100, 0},
+      // RAREZ VUDA: frames below 0, counts below 0.
+      {-1, 49, -999999, 93, 117, 129, 141, 157, 173, 181,  //
+       8, -4, 6, -999999, 6, 6, 8, 8, 8, -1,               //
+       0, 0, 0, 0, 1428, 7, 140, 100, 0},
+      // ZARU: the data set's values, on lines 3000 characters long.
+      {1, 49, 81, 93, 117, 129, 141, 157, 173, 181,  //
+       8, 4, 6, 4, 6, 6, 8, 8, 8, 8,                 //
+       0, 0, 0, 0, 1428, 7, 140, 100, 0},
+      // RAZIRAZO: everything past the sheet, a count far past it.
+      {200, 300, 400, 500, 600, 700, 800, 900, 9999999, 9999999,  //
+       9999999, 8, 8, 8, 8, 8, 8, 8, 8, 8,                        //
+       0, 0, 0, 0, 1428, 7, 140, 100, 0},
+  };
+  const fs::path root = DataSetWithSwimmerFiles(
+      "swim-far-frames", {{"slob.swd", lines(files[0])}, {"monkey.swd", lines(files[1])},
+                          {"stud.swd", lines(files[2], 3000)}, {"jungle.swd", lines(files[3])}});
+  ASSERT_GT(fs::file_size(root / "data/data/stud.swd"), 64u * 1024);
+  setenv("KELVANTHROP_DATA_ROOT", root.c_str(), 1);
+  auto players = ComputerFixtures();
+  players[0].human = 1;  // never swims: floats
+  Seen seen;
+  HarnessOptions o = Options(players, &seen, 5);
+  o.maxFrames = 450;
+  o.drawEvery = 1;
+  std::vector<int32_t> read[4];
+  bool sheets = true;
+  int floating = 0;
+  auto base = o.onFrame;
+  o.onFrame = [&](int m, int f, GameScreen* screen) {
+    base(m, f, screen);
+    auto* ev = static_cast<SwimEvent*>(screen);
+    for (int i = 0; i < 4; ++i)
+      if (const Swimmer* s = ev->GetSwimmer(i)) {
+        read[i].assign(s->firstFrame, s->firstFrame + kAnimations);
+        read[i].insert(read[i].end(), s->count, s->count + kAnimations);
+        sheets = sheets && s->sprite != nullptr;
+        if (i == 0 && ev->State() == kRace && s->state == kFloating) ++floating;
+      }
+  };
+  HarnessRun run = RunEventHarness(o);
+  EXPECT_EQ(run.machines[0].frames, o.maxFrames) << "the race goes on";
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(read[i], std::vector<int32_t>(files[i].begin(), files[i].begin() + 2 * kAnimations)) << "player " << i;
+  EXPECT_TRUE(sheets) << "every swimmer keeps his sheet";
+  EXPECT_GT(floating, 250) << "a person who never swims floats";
+  fs::remove_all(root);
 }
 
 // The face panel outlives the event: once the event is gone it asks no

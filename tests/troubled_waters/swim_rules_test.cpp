@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "base/player_records.h"
@@ -499,6 +502,54 @@ TEST(SwimActors, ATurnPlaysFromTheWayTheSwimmerLastFacedAfterAStop) {
       EXPECT_EQ(s.animFirst, s.firstFrame[0] + s.count[0] * c.group);
     }
     EXPECT_EQ(s.frame, s.animFirst);
+  }
+}
+
+TEST(SwimActors, AFloatingSwimmerTakesHisTwoSequencesInTurnWhereverTheyLie) {
+  // Floating, a swimmer changes from sequence A to B and back each time one
+  // ends, by the distance between their first frames. With B after A, as the
+  // data set has it, he shows the two in turn. A file may put B before A (or
+  // anywhere): each change then moves him on the same way, a frame no sheet
+  // has, and a race long of changes must never run the frame numbers out.
+  struct Case {
+    const char* what;
+    int32_t firstA, firstB, countA, countB;
+    int32_t lowest, highest;  // of the frames he may show
+  };
+  const Case cases[] = {
+      {"the data set's", 141, 157, 8, 8, 141, 172},
+      {"B far before A, single frames", 9999999, -999999, 0, 0, -(1 << 30), (1 << 30) + 1},
+      {"B far before A, counts below 0", 9999999, -999999, -999999, -999999, -(1 << 30), (1 << 30) + 1},
+      {"A far before B", -999999, 9999999, 0, 0, -999999, 9999999 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenWater w(true);
+    SwimmerData data = DefaultSwimmerData();
+    data.firstFrame[6] = c.firstA;
+    data.firstFrame[7] = c.firstB;
+    data.count[6] = c.countA;
+    data.count[7] = c.countB;
+    w.swimmer = std::make_unique<Swimmer>(0, &w.world, nullptr, data);
+    w.world.swimmers[0] = w.swimmer.get();
+    Swimmer& s = *w.swimmer;
+    s.PlaceAt(5000, 5050);
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    std::set<bool> sequences;
+    for (int f = 0; f < 3000; ++f) {
+      ++w.world.raceFrame;
+      s.Update();
+      if (f < 30) continue;  // still drifting to a stop
+      ASSERT_EQ(s.state, kFloating) << f;
+      low = std::min(low, s.frame);
+      high = std::max(high, s.frame);
+      sequences.insert(s.animFirst >= c.firstB);
+    }
+    EXPECT_GE(low, c.lowest);
+    EXPECT_LE(high, c.highest);
+    if (c.firstA < c.firstB) {
+      EXPECT_EQ(sequences.size(), 2u) << "A and B in turn";
+    }
   }
 }
 
