@@ -130,8 +130,18 @@ void TellAnotherCopyRuns() {
   ShowNoticeInstead(text, kWindowTitle);
 }
 
+// No place could hold the one-copy lock: this copy runs, but unguarded, and
+// the player is told so in the game's window before anything plays.
+void TellRunningUnguarded() {
+  ShowMessageBox(TextOf(1045, "No lock file could be made: Kelvanthrop cannot\n"
+                              "tell whether another copy of it is running.\n"
+                              "Do not start a second copy, or the two will\n"
+                              "write over each other's settings and saves."),
+                 kWindowTitle, kMbIconExclamation);
+}
+
 // The window and what lives with it. False when there is no window to run in.
-bool InitInstance(std::unique_ptr<Presenter>* presenter) {
+bool InitInstance(std::unique_ptr<Presenter>* presenter, bool unguarded) {
   std::string error;
   *presenter = CreatePresenter(&error);
   if (!*presenter) {
@@ -144,6 +154,7 @@ bool InitInstance(std::unique_ptr<Presenter>* presenter) {
   ResetKeyboardState();
   g_cursorSet = new CursorSet;
   g_appActive = 1;
+  if (unguarded) TellRunningUnguarded();
   return ShellStartup();
 }
 
@@ -157,8 +168,8 @@ int main(int, char**) {
   SetMessageLog(DefaultMessageLogPath());
 
   SingleInstanceLock lock;
-  if (lock.AcquireWaiting(kLockGraceMs, kLockLeavingMs) ==
-      SingleInstanceLock::Result::kAnotherRunning) {
+  const SingleInstanceLock::Result locked = lock.AcquireWaiting(kLockGraceMs, kLockLeavingMs);
+  if (locked == SingleInstanceLock::Result::kAnotherRunning) {
     TellAnotherCopyRuns();
     QuitPlatform();
     return 0;
@@ -196,7 +207,7 @@ int main(int, char**) {
   RegisterComputerTrainingIfAsked();  // KELVANTHROP_COMPUTER_TRAINING=<event>, for the benchmarks
 
   std::unique_ptr<Presenter> presenter;
-  if (InitInstance(&presenter)) {
+  if (InitInstance(&presenter, locked == SingleInstanceLock::Result::kUnavailable)) {
     MainLoopHooks hooks;
     hooks.runFrame = [&virtualClock, headless, exitAtMenu, &menuFrames] {
       uint32_t before = TimeGetTime();

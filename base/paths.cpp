@@ -5,6 +5,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 namespace {
 bool Exists(const std::string& p) {
   struct stat st;
@@ -91,4 +93,16 @@ bool MakeDirectories(const std::string& dir) {
     }
   }
   return true;
+}
+
+std::string GameStateFolder() {
+  std::string dir;
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
+    dir = state;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    dir = JoinPath(home, ".local/state");
+  } else {
+    return "";
+  }
+  return JoinPath(dir, "kelvanthrop");
 }

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,26 +47,35 @@ bool ShowSystemMessageBox(const char* text, const char* caption, unsigned flags)
 void SetMessageLog(const std::string& path) { g_logPath = path; }
 
 std::string DefaultMessageLogPath() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  std::string dir;
-  if (state && *state) {
-    dir = state;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    dir = std::string(home) + "/.local/state";
-  } else {
-    return "";
-  }
-  return JoinPath(JoinPath(dir, "kelvanthrop"), "messages.log");
+  const std::string dir = GameStateFolder();
+  return dir.empty() ? "" : JoinPath(dir, "messages.log");
 }
 
 void LogShownMessage(const char* text, const char* caption) {
   if (g_logPath.empty()) return;
   const size_t slash = g_logPath.find_last_of('/');
   if (slash != std::string::npos && slash > 0) MakeDirectories(g_logPath.substr(0, slash));
+  // The record goes only into a regular file of its own: O_NONBLOCK keeps a
+  // FIFO put there from holding the box (and the whole game) in open(),
+  // O_NOFOLLOW keeps a link from leading the line, or the restart below,
+  // into another file (or from making the file a dangling link names).
+  const int fd = ::open(g_logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK |
+                                               O_NOCTTY | O_CLOEXEC,
+                        0600);
+  if (fd < 0) return;  // a record that cannot be written keeps no box from showing
   struct stat st {};
-  const bool full = ::stat(g_logPath.c_str(), &st) == 0 && st.st_size > kMessageLogLimit;
-  std::FILE* f = std::fopen(g_logPath.c_str(), full ? "w" : "a");
-  if (!f) return;  // a record that cannot be written keeps no box from showing
+  // A second name of another file (a hard link) or someone else's file is
+  // not the game's record either: restarting it would cut that file.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
+    ::close(fd);
+    return;
+  }
+  // Past its limit the record starts afresh: the same checked file, cut
+  // through this descriptor, never a name opened again.
+  if (st.st_size > kMessageLogLimit && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return;
+  }
   char when[32] = "";
   std::time_t now = std::time(nullptr);
   std::tm local {};
@@ -72,8 +84,16 @@ void LogShownMessage(const char* text, const char* caption) {
   std::string line = std::string(when) + " " + (caption ? caption : "") + ": ";
   for (const char* p = text ? text : ""; *p; ++p) line += (*p == '\n' || *p == '\r') ? ' ' : *p;
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  std::fprintf(f, "%s\n", line.c_str());
-  std::fclose(f);
+  line += '\n';
+  // One write of the whole line: O_APPEND puts it at the end even when
+  // another copy of the game (another runtime directory) writes too.
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
 }
 
 int ShowMessageBox(const char* text, const char* caption, unsigned flags) {

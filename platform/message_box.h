@@ -39,7 +39,10 @@ void SetMessageBoxFallback(MessageBoxFallback fallback);
 // shown in a window (the system's or the fallback's) adds a line with the
 // time, the caption and the text to this file before it shows, whatever
 // the desktop draws the box with. Empty: no record (tests, tools). A record
-// grown beyond 64 KiB starts afresh at its next line.
+// grown beyond 64 KiB starts afresh at its next line. Only a regular file of
+// the user's own, with no other name, is the record: anything else at the
+// path (a FIFO, a link, a directory, a hard link) is left alone, and the box
+// shows without a line in the record.
 void SetMessageLog(const std::string& path);
 // The file that SetMessageLog would be given by default: messages.log under
 // XDG_STATE_HOME (else ~/.local/state) in a folder "kelvanthrop".

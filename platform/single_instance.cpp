@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,10 +12,84 @@
 #include <thread>
 
 #include "base/debug.h"
+#include "base/paths.h"
 
 namespace {
 constexpr char kLeaving[] = "leaving";
+constexpr char kLockName[] = "kelvanthrop.lock";
 SingleInstanceLock* g_heldLock = nullptr;
+
+struct LockPlace {
+  std::string path;
+  // The state folder is the game's own and is made when missing; the
+  // runtime directory is the session's, made by the system or not at all
+  // (a copy that made it would put the next copy in another place).
+  bool makeFolder = false;
+};
+
+std::vector<LockPlace> Places() {
+  std::vector<LockPlace> places;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+    places.push_back({JoinPath(runtime, kLockName), false});
+  if (std::string state = GameStateFolder(); !state.empty())
+    places.push_back({JoinPath(state, kLockName), true});
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = (tmp && *tmp) ? tmp : "/tmp";
+  places.push_back({JoinPath(dir, "kelvanthrop-" + std::to_string(::geteuid()) + ".lock"), false});
+  return places;
+}
+
+// Opens the lock file at path when it is one the lock may use: a regular
+// file of this user's with no other name (the lock file is cut and written
+// into, which must never reach another file through a hard link), never
+// through a link, never waiting on a FIFO. -1 when it is not.
+int OpenLockFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd < 0) {
+    DebugPrintf("single-instance lock %s not made: %s\n", path.c_str(), std::strerror(errno));
+    return -1;
+  }
+  struct stat st {};
+  const char* wrong = nullptr;
+  if (::fstat(fd, &st) != 0)
+    wrong = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode))
+    wrong = "not a regular file";
+  else if (st.st_uid != ::geteuid())
+    wrong = "another user's file";
+  else if (st.st_nlink != 1)
+    wrong = "a file with other names";
+  if (wrong) {
+    DebugPrintf("single-instance lock %s not used: %s\n", path.c_str(), wrong);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+enum class Taken { kTaken, kHeld, kUnusable };
+
+Taken TakeLock(const LockPlace& place, int* fdOut) {
+  if (place.makeFolder) {
+    const size_t slash = place.path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) MakeDirectories(place.path.substr(0, slash));
+  }
+  const int fd = OpenLockFile(place.path);
+  if (fd < 0) return Taken::kUnusable;
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return Taken::kHeld;
+    DebugPrintf("single-instance lock %s not taken: %s\n", place.path.c_str(), std::strerror(err));
+    return Taken::kUnusable;
+  }
+  *fdOut = fd;
+  return Taken::kTaken;
+}
 }  // namespace
 
 SingleInstanceLock::~SingleInstanceLock() { Release(); }
@@ -23,14 +98,24 @@ void MarkInstanceLeaving() {
   if (g_heldLock) g_heldLock->MarkLeaving();
 }
 
-bool SingleInstanceLock::HolderIsLeaving() {
-  int fd = ::open(LockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+std::vector<std::string> SingleInstanceLock::LockPlaces() {
+  std::vector<std::string> paths;
+  for (const LockPlace& place : Places()) paths.push_back(place.path);
+  return paths;
+}
+
+bool SingleInstanceLock::HolderIsLeaving() const {
+  if (path_.empty()) return false;
+  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
+  struct stat st {};
   char buf[sizeof kLeaving] = {};
-  ssize_t n;
-  do {
-    n = ::read(fd, buf, sizeof buf - 1);
-  } while (n < 0 && errno == EINTR);
+  ssize_t n = -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    do {
+      n = ::read(fd, buf, sizeof buf - 1);
+    } while (n < 0 && errno == EINTR);
+  }
   ::close(fd);
   return n == static_cast<ssize_t>(sizeof kLeaving - 1) && std::memcmp(buf, kLeaving, n) == 0;
 }
@@ -57,39 +142,33 @@ SingleInstanceLock::Result SingleInstanceLock::AcquireWaiting(uint32_t graceMs, 
   }
 }
 
-std::string SingleInstanceLock::LockPath() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return std::string(runtime) + "/kelvanthrop.lock";
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = (tmp && *tmp) ? tmp : "/tmp";
-  return dir + "/kelvanthrop-" + std::to_string(::getuid()) + ".lock";
-}
-
 SingleInstanceLock::Result SingleInstanceLock::Acquire() {
   if (fd_ >= 0) return Result::kAcquired;
-  std::string path = LockPath();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    DebugPrintf("single-instance lock %s not made: %s\n", path.c_str(), std::strerror(errno));
-    return Result::kUnavailable;
+  path_.clear();
+  // The first place that can hold a lock decides: held there by another
+  // copy means another copy runs (the places after it are not looked at, so
+  // copies started with runtime directories of their own run side by side).
+  for (const LockPlace& place : Places()) {
+    int fd = -1;
+    switch (TakeLock(place, &fd)) {
+      case Taken::kUnusable:
+        continue;
+      case Taken::kHeld:
+        path_ = place.path;
+        return Result::kAnotherRunning;
+      case Taken::kTaken:
+        break;
+    }
+    fd_ = fd;
+    path_ = place.path;
+    g_heldLock = this;
+    // A leaver's word from an earlier run is not this copy's.
+    if (::ftruncate(fd_, 0) != 0)
+      DebugPrintf("single-instance lock %s not cleared: %s\n", path_.c_str(), std::strerror(errno));
+    return Result::kAcquired;
   }
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) return Result::kAnotherRunning;
-    DebugPrintf("single-instance lock %s not taken: %s\n", path.c_str(), std::strerror(err));
-    return Result::kUnavailable;
-  }
-  fd_ = fd;
-  g_heldLock = this;
-  // A leaver's word from an earlier run is not this copy's.
-  if (::ftruncate(fd_, 0) != 0)
-    DebugPrintf("single-instance lock %s not cleared: %s\n", path.c_str(), std::strerror(errno));
-  return Result::kAcquired;
+  DebugPrintf("single-instance lock: no place can hold it\n");
+  return Result::kUnavailable;
 }
 
 void SingleInstanceLock::Release() {

@@ -149,7 +149,7 @@ TEST_F(TextFit, EveryStringOfTheTableInItsBox) {
       p = &helpScroll;
     else if (id >= 10600)
       p = &hint;
-    else if ((id >= 1008 && id <= 1019) || (id >= 1041 && id <= 1044) || id == 10503 ||
+    else if ((id >= 1008 && id <= 1019) || (id >= 1041 && id <= 1045) || id == 10503 ||
              (id >= 10533 && id <= 10549) || id == 10561)
       p = &waitBox;
     if (!p) continue;

@@ -2,12 +2,18 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,6 +188,77 @@ TEST(MessageLogTest, OneLineABoxUnderTheStateHome) {
     ::unsetenv("XDG_STATE_HOME");
   }
   std::filesystem::remove_all(dir);
+}
+
+// Writes a line to the record on a thread of its own; false when it was
+// still waiting after ten seconds (held in open() by a FIFO: opening the
+// FIFO's other end then lets it go, so that the test fails instead of
+// hanging).
+bool LogsWithoutWaiting(const std::string& path) {
+  auto done = std::async(std::launch::async, [] { LogShownMessage("Joystick 1 is not connected.", "Kelvanthrop"); });
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  done.wait();
+  if (reader >= 0) ::close(reader);
+  return false;
+}
+
+// Anything but a regular file of the user's own where the record should be
+// is left alone and the record skipped: the box never waits on a FIFO, and
+// neither a line nor the restart of a record past its limit reaches another
+// file through a link, nor makes the file a dangling link names.
+TEST(MessageLogTest, OnlyARegularFileOfItsOwnIsTheRecord) {
+  namespace fs = std::filesystem;
+  const std::string dir =
+      std::string(KEL_BINARY_DIR) + "/test-home/message-log-others-" + std::to_string(::getpid());
+  const std::string log = dir + "/messages.log";
+  const std::string other = dir + "/other.txt";
+  // Longer than the record may grow: a record this long starts afresh.
+  const std::string big(84000, 'o');
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool otherExists = true;
+    bool onlyAsRoot = false;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }},
+      {"a link to another file", [&] { fs::create_symlink(other, log); }},
+      {"a dangling link", [&] { fs::create_symlink(other, log); }, false},
+      {"a hard link to another file", [&] { fs::create_hard_link(other, log); }},
+      {"a directory", [&] { fs::create_directory(log); }},
+      {"another user's file",
+       [&] {
+         std::ofstream(log, std::ios::binary) << big;
+         ASSERT_EQ(::chown(log.c_str(), 54321, 54321), 0);
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.onlyAsRoot && ::geteuid() != 0) continue;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (c.otherExists) std::ofstream(other, std::ios::binary) << big;
+    c.make();
+    const fs::file_type type = fs::symlink_status(log).type();
+    SetMessageLog(log);
+    EXPECT_TRUE(LogsWithoutWaiting(log)) << "the record waited in open()";
+    SetMessageLog("");
+    EXPECT_EQ(fs::symlink_status(log).type(), type);
+    if (c.otherExists) {
+      std::ifstream in(other, std::ios::binary);
+      const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(kept.size(), big.size());
+      EXPECT_TRUE(kept == big) << "the other file was written into";
+    } else {
+      EXPECT_FALSE(fs::exists(other)) << "the link made the file it names";
+    }
+    if (c.onlyAsRoot) {
+      EXPECT_EQ(fs::file_size(log), big.size()) << "another user's file was cut";
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

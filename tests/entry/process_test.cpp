@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -167,6 +168,34 @@ Env HeadlessEnv(const std::string& dir) {
           {"ASAN_OPTIONS", "detect_leaks=0"}};
 }
 
+// Sets (or, with kUnset, removes) environment variables for its lifetime.
+class ScopedEnv {
+ public:
+  explicit ScopedEnv(const Env& changes) {
+    for (const auto& [k, v] : changes) {
+      const char* old = std::getenv(k.c_str());
+      saved_.push_back({k, old ? old : kUnset});
+      if (v == kUnset)
+        ::unsetenv(k.c_str());
+      else
+        ::setenv(k.c_str(), v.c_str(), 1);
+    }
+  }
+  ~ScopedEnv() {
+    for (const auto& [k, v] : saved_) {
+      if (v == kUnset)
+        ::unsetenv(k.c_str());
+      else
+        ::setenv(k.c_str(), v.c_str(), 1);
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
 class GameProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -217,6 +246,54 @@ TEST_F(GameProcessTest, SecondCopyShowsTheMessageAndExitsZero) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EndGame(next, SIGINT);
   EXPECT_EQ(ReadFile(next.log).find("Another copy"), std::string::npos);
+}
+
+// A runtime directory that cannot hold the lock (here a file) does not let a
+// second copy run beside the first: both meet on the lock in the state
+// folder, and the second says so and leaves.
+TEST_F(GameProcessTest, SecondCopyIsRefusedWhenTheRuntimeDirectoryCannotHoldTheLock) {
+  ScopedDir scoped("twice-no-runtime");
+  const std::string& dir = scoped.path;
+  Env env = HeadlessEnv(dir);
+  env["XDG_RUNTIME_DIR"] = dir + "/a-file";
+  WriteText(dir + "/a-file", "");
+  SingleInstanceLock running;
+  {
+    ScopedEnv same(env);
+    ASSERT_EQ(running.Acquire(), SingleInstanceLock::Result::kAcquired);
+  }
+  EXPECT_EQ(running.Path(), dir + "/state/kelvanthrop/kelvanthrop.lock");
+
+  Child second = Spawn({GameBinary()}, env, dir + "/second.log");
+  bool ended = WaitExit(second, 30);
+  if (!ended) KillHard(second);
+  ASSERT_TRUE(ended) << "the second copy kept running: " << ReadFile(second.log);
+  EXPECT_TRUE(ExitedZero(second)) << second.status;
+  EXPECT_NE(ReadFile(second.log).find("Another copy of Kelvanthrop is running."), std::string::npos)
+      << ReadFile(second.log);
+}
+
+// Where no lock can be made at all, the game still starts, and tells the
+// player that it runs unguarded.
+TEST_F(GameProcessTest, WithoutAnyPlaceForTheLockTheGameStartsAndSaysSo) {
+  ScopedDir scoped("no-lock");
+  const std::string& dir = scoped.path;
+  Env env = HeadlessEnv(dir);
+  const std::string file = dir + "/a-file";
+  WriteText(file, "");
+  env["XDG_RUNTIME_DIR"] = file;
+  env["XDG_STATE_HOME"] = file + "/state";
+  env["HOME"] = file;
+  env["TMPDIR"] = file + "/tmp";
+  env["KELVANTHROP_EXIT_AT_MENU"] = "1";
+  Child game = Spawn({GameBinary()}, env, dir + "/game.log");
+  bool ended = WaitExit(game, 120);
+  if (!ended) KillHard(game);
+  const std::string log = ReadFile(game.log);
+  ASSERT_TRUE(ended) << log;
+  EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << log;
+  EXPECT_NE(log.find("main menu reached"), std::string::npos) << log;
+  EXPECT_NE(log.find("MessageBox [Kelvanthrop]: No lock file could be made"), std::string::npos) << log;
 }
 
 // A copy started while the last one is on its way out (its player chose
@@ -345,9 +422,11 @@ TEST(SingleInstanceLockTest, OneHolderPerRuntimeDirectory) {
   const char* old = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = old ? old : "";
   ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  EXPECT_FALSE(SingleInstanceLock::HolderIsLeaving());
+  SingleInstanceLock probe;  // a copy refused, asking after the holder
+  EXPECT_EQ(probe.Acquire(), SingleInstanceLock::Result::kAnotherRunning);
+  EXPECT_FALSE(probe.HolderIsLeaving());
   third.MarkLeaving();
-  EXPECT_TRUE(SingleInstanceLock::HolderIsLeaving());
+  EXPECT_TRUE(probe.HolderIsLeaving());
   {
     SingleInstanceLock waiter;
     std::thread release([&third] {
@@ -357,7 +436,8 @@ TEST(SingleInstanceLockTest, OneHolderPerRuntimeDirectory) {
     // No grace for a copy that stays, time enough for one that leaves.
     EXPECT_EQ(waiter.AcquireWaiting(0, 20000), SingleInstanceLock::Result::kAcquired);
     release.join();
-    EXPECT_FALSE(SingleInstanceLock::HolderIsLeaving());
+    EXPECT_EQ(probe.Acquire(), SingleInstanceLock::Result::kAnotherRunning);
+    EXPECT_FALSE(probe.HolderIsLeaving());
     SingleInstanceLock refused;
     EXPECT_EQ(refused.AcquireWaiting(200, 20000), SingleInstanceLock::Result::kAnotherRunning);
   }
@@ -365,9 +445,94 @@ TEST(SingleInstanceLockTest, OneHolderPerRuntimeDirectory) {
     ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   else
     ::unsetenv("XDG_RUNTIME_DIR");
-  // No usable runtime directory: the game runs unguarded rather than not at all.
-  LockHolder nowhere(dir + "/missing/dir");
-  EXPECT_EQ(nowhere.result(), SingleInstanceLock::Result::kUnavailable);
+}
+
+// Where the runtime directory cannot hold the lock, the copies still meet on
+// one lock file, in the next place every copy tries (the state folder, then
+// the temporary directory): the second is refused, hears that the first is
+// leaving, and nothing that stood in the lock's way is followed or cut.
+TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceWhenTheRuntimeDirectoryCannotHoldTheLock) {
+  namespace fs = std::filesystem;
+  ScopedDir scoped("lock-places");
+  const std::string& dir = scoped.path;
+  const bool root = ::geteuid() == 0;
+  const std::string file = dir + "/a-file";  // no folder can be made under it
+  WriteText(file, "a file\n");
+  const std::string other = dir + "/other.txt";  // a file the lock must leave alone
+  const std::string stateLock = dir + "/state/kelvanthrop/kelvanthrop.lock";
+  const std::string tmpLock = dir + "/tmp/kelvanthrop-" + std::to_string(::geteuid()) + ".lock";
+  struct Case {
+    const char* what;
+    Env env;  // over the base below
+    std::function<void()> make;
+    std::string lock;  // where the copies meet; empty: nowhere
+    bool onlyWithoutRoot = false;
+    bool onlyAsRoot = false;
+  };
+  const std::string run = dir + "/run";
+  const std::string runLock = run + "/kelvanthrop.lock";
+  const std::vector<Case> cases = {
+      {"a runtime directory that works", {}, [] {}, runLock},
+      {"no runtime directory set", {{"XDG_RUNTIME_DIR", kUnset}}, [] {}, stateLock},
+      {"a runtime directory that is not there", {{"XDG_RUNTIME_DIR", dir + "/missing"}}, [] {}, stateLock},
+      {"a runtime directory that is a file", {{"XDG_RUNTIME_DIR", file}}, [] {}, stateLock},
+      {"a runtime directory we cannot write", {}, [&] { ::chmod(run.c_str(), 0500); }, stateLock, true},
+      {"a directory as the lock", {}, [&] { fs::create_directory(runLock); }, stateLock},
+      {"a link as the lock", {}, [&] { fs::create_symlink(other, runLock); }, stateLock},
+      {"a FIFO as the lock", {}, [&] { ::mkfifo(runLock.c_str(), 0600); }, stateLock},
+      {"a hard link to another file as the lock", {}, [&] { fs::create_hard_link(other, runLock); }, stateLock},
+      {"another user's file as the lock", {},
+       [&] {
+         WriteText(runLock, "");
+         ASSERT_EQ(::chown(runLock.c_str(), 54321, 54321), 0);
+       },
+       stateLock, false, true},
+      {"the state folder from HOME", {{"XDG_RUNTIME_DIR", file}, {"XDG_STATE_HOME", kUnset}}, [] {},
+       dir + "/home/.local/state/kelvanthrop/kelvanthrop.lock"},
+      {"no state folder either",
+       {{"XDG_RUNTIME_DIR", file}, {"XDG_STATE_HOME", file + "/state"}, {"HOME", file}}, [] {}, tmpLock},
+      {"nowhere",
+       {{"XDG_RUNTIME_DIR", file}, {"XDG_STATE_HOME", file + "/state"}, {"HOME", file},
+        {"TMPDIR", file + "/tmp"}},
+       [] {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if ((c.onlyWithoutRoot && root) || (c.onlyAsRoot && !root)) continue;
+    for (const char* sub : {"/run", "/state", "/home", "/tmp"}) {
+      ::chmod((dir + sub).c_str(), 0700);
+      fs::remove_all(dir + sub);
+      fs::create_directory(dir + sub);
+    }
+    ::chmod(run.c_str(), 0700);
+    WriteText(other, "the user's own file\n");
+    Env env = {{"XDG_RUNTIME_DIR", run}, {"XDG_STATE_HOME", dir + "/state"}, {"HOME", dir + "/home"},
+               {"TMPDIR", dir + "/tmp"}};
+    for (const auto& [k, v] : c.env) env[k] = v;
+    ScopedEnv scopedEnv(env);
+    c.make();
+    SingleInstanceLock first;
+    SingleInstanceLock second;
+    if (c.lock.empty()) {
+      // No lock can be made anywhere: the game runs, unguarded, rather
+      // than not at all.
+      EXPECT_EQ(first.Acquire(), SingleInstanceLock::Result::kUnavailable);
+      EXPECT_EQ(first.Path(), "");
+    } else {
+      EXPECT_EQ(first.Acquire(), SingleInstanceLock::Result::kAcquired);
+      EXPECT_EQ(first.Path(), c.lock);
+      EXPECT_EQ(second.Acquire(), SingleInstanceLock::Result::kAnotherRunning);
+      EXPECT_EQ(second.Path(), c.lock);
+      EXPECT_FALSE(second.HolderIsLeaving());
+      first.MarkLeaving();
+      EXPECT_TRUE(second.HolderIsLeaving());
+      first.Release();
+      EXPECT_EQ(second.Acquire(), SingleInstanceLock::Result::kAcquired);
+      EXPECT_EQ(second.Path(), c.lock);
+    }
+    EXPECT_EQ(ReadFile(other), "the user's own file\n");
+    ::chmod(run.c_str(), 0700);
+  }
 }
 
 // --- Under a virtual X server ------------------------------------------------
