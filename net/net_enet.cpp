@@ -15,9 +15,15 @@
 // A search asks the broadcast address, this machine (another copy of the
 // game here may host) and the typed host; with the default broadcast also
 // every network interface's own broadcast address, so that a host on any
-// local network is found, also where no default route leads. Each answer
-// carries a token of its session, so that one host found by several ways is
-// one session.
+// local network is found, also where no default route leads.
+//
+// A session in the list is the address that answered and its game port:
+// only answers from that address name it. Each answer also carries the
+// session's token, a random number its host draws, so that another copy of
+// the game on this machine, which answers by loopback and by the network
+// address, is one session; anybody can copy a token, so it joins only
+// answers from this machine's own addresses. One address takes a few rows
+// of the list at most.
 //
 // Anyone on the network can send datagrams to both ports, so neither may be
 // held by someone who does not finish what he starts: a handshake left
@@ -25,11 +31,15 @@
 // a few handshakes or peer slots, when every slot is taken the oldest
 // handshake of the address with the most under way gives way to a new one,
 // and a search is answered only when the question is at least as long as
-// the answer, at a bounded rate shared fairly among the asking addresses.
+// the answer, at a bounded rate shared among the asking addresses, those
+// that ask no more often than a searcher first.
 #include <enet/enet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +49,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/clock.h"
@@ -59,8 +70,6 @@ constexpr char kReply[4] = {'K', 'L', 'R', '1'};
 constexpr size_t kTokenSize = 4;
 constexpr size_t kAnswerMax = 6 + kNetNameSize + kTokenSize;
 constexpr size_t kQuerySize = kAnswerMax;
-// More sessions than a menu could list are not kept.
-constexpr size_t kMaxSessionsFound = 32;
 
 std::mutex g_enetMutex;
 int g_enetUsers = 0;
@@ -135,28 +144,38 @@ std::map<const ENetHost*, EnetTransport*> g_owners;
 // Who is answered, and when. Anyone can ask, from any address he likes, so
 // answers are rationed: per asking address a burst of 8 and then 4 a second,
 // 32 a second in all (token buckets in thousandths of an answer). Questions
-// wait a moment in a short queue, and the answers go round the asking
-// addresses, the one answered least lately first: many flooding addresses
-// share the rate among themselves, and a searcher who asks now and then is
-// answered with the next answer free, whoever else is asking.
+// wait a moment in a short queue. A searcher asks about once a second (a
+// few questions at once, one by each way it asks); an address that asks
+// more often than that is busy, and the questions of the others go first,
+// so that a searcher is answered with the next answer free however many
+// addresses flood the port. Among the others, and among the busy, the
+// answers go round the asking addresses, the one answered least lately
+// first: flooding addresses share what is left among themselves.
 class SearchQueue {
  public:
   void Add(const ENetAddress& from, uint32_t now, bool roomForToken) {
     Expire(now);
+    Asker& a = Find(from.host, now);
+    a.seen = now;
+    const bool busy = CountAsk(&a, now);
     size_t own = 0;
-    for (const Waiting& w : waiting_) own += w.from.host == from.host ? 1 : 0;
+    for (Waiting& w : waiting_) {
+      if (w.from.host != from.host) continue;
+      ++own;
+      w.turn.busy = busy;
+    }
     if (own >= kAddressBurst) return;  // more than it could be answered at once
-    const uint64_t rank = LastAnswer(from.host);
+    const Turn turn{busy, a.answered};
     if (waiting_.size() >= kWaiting) {
-      // Full: the latest question of the address answered most lately makes
-      // room, unless the newcomer's address ranks no higher.
+      // Full: the latest question of the address last in turn makes room,
+      // unless the newcomer's turn comes no sooner.
       size_t victim = 0;
       for (size_t i = 1; i < waiting_.size(); ++i)
-        if (waiting_[i].rank >= waiting_[victim].rank) victim = i;
-      if (rank >= waiting_[victim].rank) return;
+        if (!(waiting_[i].turn < waiting_[victim].turn)) victim = i;
+      if (!(turn < waiting_[victim].turn)) return;
       waiting_.erase(waiting_.begin() + static_cast<long>(victim));
     }
-    waiting_.push_back(Waiting{from, now, rank, roomForToken});
+    waiting_.push_back(Waiting{from, now, turn, roomForToken});
   }
 
   // The next asker to answer now (and whether its question had room for
@@ -165,13 +184,13 @@ class SearchQueue {
     Expire(now);
     Refill(&total_, now, kTotalBurst, kTotalPerSecond);
     while (total_.milli >= 1000 && !waiting_.empty()) {
-      size_t pick = 0;  // the earliest question of the address answered least lately
+      size_t pick = 0;  // the earliest question of the address first in turn
       for (size_t i = 1; i < waiting_.size(); ++i)
-        if (waiting_[i].rank < waiting_[pick].rank) pick = i;
+        if (waiting_[i].turn < waiting_[pick].turn) pick = i;
       const uint32_t address = waiting_[pick].from.host;
-      Bucket* b = Find(address, now);
-      Refill(b, now, kAddressBurst, kAddressPerSecond);
-      if (b->milli < 1000) {  // its own share is spent: none of its questions is answered
+      Asker& a = Find(address, now);
+      Refill(&a.share, now, kAddressBurst, kAddressPerSecond);
+      if (a.share.milli < 1000) {  // its own share is spent: none of its questions is answered
         std::erase_if(waiting_, [&](const Waiting& w) { return w.from.host == address; });
         continue;
       }
@@ -179,10 +198,10 @@ class SearchQueue {
       *roomForToken = waiting_[pick].roomForToken;
       waiting_.erase(waiting_.begin() + static_cast<long>(pick));
       total_.milli -= 1000;
-      b->milli -= 1000;
-      b->answered = ++answers_;
+      a.share.milli -= 1000;
+      a.answered = ++answers_;
       for (Waiting& w : waiting_)
-        if (w.from.host == address) w.rank = b->answered;  // to the back of the round
+        if (w.from.host == address) w.turn.answered = a.answered;  // to the back of the round
       return true;
     }
     return false;
@@ -193,22 +212,39 @@ class SearchQueue {
  private:
   static constexpr uint32_t kAddressBurst = 8, kAddressPerSecond = 4;
   static constexpr uint32_t kTotalBurst = 32, kTotalPerSecond = 32;
-  static constexpr size_t kAddresses = 256;
+  static constexpr size_t kAddresses = 512;
   // A question waits this long at most (a searcher asks again), and only so
   // many wait.
   static constexpr uint32_t kWaitMs = 500;
   static constexpr size_t kWaiting = 64;
+  // An address's demand, in thousandths of an ask: each ask adds one, and it
+  // wanes by one a second. Questions this close together are one ask.
+  // Above a searcher's demand an address is busy; the ceiling lets a busy
+  // address that stops be quiet again a few seconds later.
+  static constexpr uint32_t kOneAskMs = 100;
+  static constexpr uint32_t kSearcherDemand = 3000, kMostDemand = 8000;
   struct Bucket {
-    bool used = false;
-    uint32_t address = 0;
     uint32_t milli = 0;
     uint32_t last = 0;
+  };
+  struct Asker {
+    Bucket share;           // its answers
     uint64_t answered = 0;  // the number of its latest answer, 0 for none
+    uint32_t demand = 0;
+    uint32_t counted = 0;  // when its latest ask was counted
+    bool counting = false;  // one was
+    uint32_t seen = 0;      // its latest question
+  };
+  // Whose question goes first: the lowest.
+  struct Turn {
+    bool busy;
+    uint64_t answered;  // its address's latest answer (0 for none)
+    auto operator<=>(const Turn&) const = default;
   };
   struct Waiting {
     ENetAddress from;
     uint32_t arrived;
-    uint64_t rank;  // its address's latest answer (0 for none): the lowest goes first
+    Turn turn;
     bool roomForToken;
   };
   static void Refill(Bucket* b, uint32_t now, uint32_t burst, uint32_t perSecond) {
@@ -217,35 +253,65 @@ class SearchQueue {
     b->milli = static_cast<uint32_t>(std::min<uint64_t>(cap, b->milli + elapsed * perSecond));
     b->last = now;
   }
+  // Counts a question in its address's demand; true when the address asks
+  // more often than a searcher does.
+  static bool CountAsk(Asker* a, uint32_t now) {
+    const uint32_t since = now - a->counted;
+    if (!a->counting || since >= kOneAskMs) {
+      const uint32_t waned = a->counting && since < a->demand ? a->demand - since : 0;
+      a->demand = std::min(waned + 1000, kMostDemand);
+      a->counted = now;
+      a->counting = true;
+    }
+    return a->demand > kSearcherDemand;
+  }
   void Expire(uint32_t now) {
     std::erase_if(waiting_, [&](const Waiting& w) { return now - w.arrived > kWaitMs; });
   }
-  uint64_t LastAnswer(uint32_t address) const {
-    for (const Bucket& b : buckets_)
-      if (b.used && b.address == address) return b.answered;
-    return 0;
-  }
-  // The address's bucket; a new address takes a free one or the one asked
-  // least lately, full (the total bounds what many forged addresses get).
-  Bucket* Find(uint32_t address, uint32_t now) {
-    Bucket* victim = nullptr;
-    for (Bucket& b : buckets_) {
-      if (b.used && b.address == address) return &b;
-      if (!b.used) {
-        if (!victim || victim->used) victim = &b;
-      } else if (!victim || (victim->used && now - b.last > now - victim->last)) {
-        victim = &b;
-      }
+  // The address's record; a new address has its full burst. When too many
+  // addresses are known, the one that asked least lately is forgotten (the
+  // total bounds what many forged addresses get).
+  Asker& Find(uint32_t address, uint32_t now) {
+    auto it = askers_.find(address);
+    if (it != askers_.end()) return it->second;
+    if (askers_.size() >= kAddresses) {
+      auto oldest = askers_.begin();
+      for (auto i = askers_.begin(); i != askers_.end(); ++i)
+        if (i->second.seen - oldest->second.seen >= 0x80000000u) oldest = i;  // seen earlier
+      askers_.erase(oldest);
     }
-    *victim = Bucket{true, address, kAddressBurst * 1000, now, 0};
-    return victim;
+    Asker& a = askers_[address];
+    a.share = Bucket{kAddressBurst * 1000, now};
+    a.seen = now;
+    return a;
   }
 
-  Bucket total_{true, 0, kTotalBurst * 1000, 0, 0};
-  Bucket buckets_[kAddresses];
+  Bucket total_{kTotalBurst * 1000, 0};
+  std::unordered_map<uint32_t, Asker> askers_;
   std::vector<Waiting> waiting_;
   uint64_t answers_ = 0;
 };
+
+// A session's token, from the system's random source: no two hosts share
+// one, however alike the machines and whenever they start (the network
+// library's own seed is the time and a memory address). Never 0, which
+// stands for an answer without a token.
+uint32_t DrawToken() {
+  uint32_t token = 0;
+  for (int attempt = 0; attempt < 4 && token == 0; ++attempt) {
+    if (getrandom(&token, sizeof token, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof token)) continue;
+    token = 0;
+    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (read(fd, &token, sizeof token) != static_cast<ssize_t>(sizeof token)) token = 0;
+    close(fd);
+  }
+  if (token == 0) {  // no random source at all: the finest clock there is
+    const auto ticks = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    token = static_cast<uint32_t>(ticks ^ (ticks >> 32)) ^ (static_cast<uint32_t>(getpid()) * 2654435761u);
+  }
+  return token ? token : 1;
+}
 
 ENetSocket OpenDatagram(const ENetAddress* bindTo, bool broadcast) {
   ENetSocket s = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
@@ -271,6 +337,10 @@ class EnetTransport : public NetTransport {
     const bool headless = std::getenv("KELVANTHROP_HEADLESS") != nullptr;
     bind_ = ConfigString("NETBIND", headless ? "127.0.0.1" : "");
     broadcast_ = ConfigString("NETBROADCAST", headless ? "127.255.255.255" : "255.255.255.255");
+    for (const std::string& a : options.ownAddresses) {
+      ENetAddress own;
+      if (Resolve(a, 0, &own) && own.host != ENET_HOST_ANY) moreOwnAddresses_.push_back(own.host);
+    }
   }
   ~EnetTransport() override {
     Close();
@@ -294,9 +364,7 @@ class EnetTransport : public NetTransport {
     // A member taking the host's place keeps its own port: the answers to
     // a search name the port the links come to.
     sessionName_ = sessionName;
-    // ENet's own random seed, drawn for this host from the time and where
-    // it lives in memory: two hosts on one machine differ.
-    token_ = host_->randomSeed ? host_->randomSeed : 1;
+    if (token_ == 0) token_ = DrawToken();
     // The search socket(s): on the listening address, and when that is a
     // single address also on the broadcast address (broadcasts reach only
     // sockets bound to it or to every interface).
@@ -321,9 +389,13 @@ class EnetTransport : public NetTransport {
       got.clear();
       if (TakeAnswersOnce(&got)) {
         for (const NetSessionInfo& info : got) {
-          bool dup = false;
-          for (const auto& f : *out) dup |= SameSession(f, info);
-          if (!dup && out->size() < kMaxSessionsFound) out->push_back(info);
+          const long row = SessionRow(*out, info);
+          if (row < 0) continue;
+          if (static_cast<size_t>(row) == out->size()) {
+            out->push_back(info);
+          } else {
+            (*out)[static_cast<size_t>(row)].name = info.name;  // as its own address answers now
+          }
         }
         continue;
       }
@@ -345,20 +417,24 @@ class EnetTransport : public NetTransport {
     auto ask = [&](const ENetAddress& to) { enet_socket_send(askSocket_, &to, &buf, 1); };
     ENetAddress to;
     if (!broadcast_.empty() && Resolve(broadcast_, searchPort, &to)) ask(to);
-    // The limited broadcast leaves by one interface only (none at all where
-    // no default route exists): each local network is asked as well.
-    if (broadcast_ == "255.255.255.255") {
-      ifaddrs* list = nullptr;
-      if (getifaddrs(&list) == 0) {
-        for (ifaddrs* i = list; i; i = i->ifa_next) {
-          if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !i->ifa_broadaddr) continue;
-          if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_BROADCAST) || (i->ifa_flags & IFF_LOOPBACK)) continue;
-          to.host = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr;
-          to.port = searchPort;
-          ask(to);
-        }
-        freeifaddrs(list);
+    // This machine's own addresses, as they are now: answers from them are
+    // another copy of the game here. The limited broadcast leaves by one
+    // interface only (none at all where no default route exists): each
+    // local network is asked as well.
+    ownAddresses_ = moreOwnAddresses_;
+    ownAddresses_.push_back(ENET_HOST_TO_NET_32(INADDR_LOOPBACK));
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+      for (ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        ownAddresses_.push_back(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+        if (broadcast_ != "255.255.255.255" || !i->ifa_broadaddr) continue;
+        if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_BROADCAST) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        to.host = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr;
+        to.port = searchPort;
+        ask(to);
       }
+      freeifaddrs(list);
     }
     // Another copy of the game on this machine: a broadcast does not always
     // come back to the machine that sent it.
@@ -528,6 +604,7 @@ class EnetTransport : public NetTransport {
     }
     queue_.Clear();
     sessionName_.clear();
+    token_ = 0;
     CloseAskSocket();
   }
 
@@ -634,7 +711,8 @@ class EnetTransport : public NetTransport {
                                          (static_cast<uint32_t>(in[tokenAt + 3]) << 24));
     char ip[64];
     if (enet_address_get_host_ip(&from, ip, sizeof ip) == 0) info.address = ip;
-    if (!info.address.empty() && out->size() < kMaxSessionsFound) out->push_back(info);
+    info.thisMachine = std::find(ownAddresses_.begin(), ownAddresses_.end(), from.host) != ownAddresses_.end();
+    if (!info.address.empty()) out->push_back(info);
     return true;
   }
 
@@ -769,6 +847,8 @@ class EnetTransport : public NetTransport {
   uint16_t port_ = kDefaultPort;
   std::string bind_, broadcast_, sessionName_;
   uint32_t token_ = 0;  // this session's, in the answers to searches
+  // This machine's addresses: given (tests), and as the latest search found them.
+  std::vector<enet_uint32> moreOwnAddresses_, ownAddresses_;
   ENetSocket askSocket_ = ENET_SOCKET_NULL;  // this machine's own search
   ENetHost* host_ = nullptr;
   ENetEvent pending_{};

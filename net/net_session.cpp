@@ -38,7 +38,6 @@ constexpr size_t kMaxLinks = 32;
 // for four (its answers are rationed, a datagram may be lost) has gone.
 constexpr uint32_t kAskAgainMs = 1000;
 constexpr uint32_t kForgetFoundMs = 4000;
-constexpr size_t kMaxFoundSessions = 32;
 
 bool ValidSlot(int s) { return s >= 0 && s < kNetPlayerSlots; }
 bool ToAll(int to) { return to == kNetToAll || to == kNetToAllButSelf; }
@@ -158,12 +157,14 @@ int NetSession::EnumSessions(int, int) {
 }
 
 // Answers of a search into the list: a session already there (by whatever
-// way it answered before) is one row, a new one comes last.
+// way it answered before) is one row and takes its name from its own
+// answers, a new one comes last.
 bool NetSession::TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t now) {
   bool changed = false;
   for (const NetSessionInfo& a : answers) {
-    size_t i = 0;
-    while (i < found_.size() && !SameSession(found_[i], a)) ++i;
+    const long row = SessionRow(found_, a);
+    if (row < 0) continue;
+    const size_t i = static_cast<size_t>(row);
     if (i < found_.size()) {
       foundHeard_[i] = now;
       if (found_[i].name != a.name) {
@@ -172,7 +173,6 @@ bool NetSession::TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t 
       }
       continue;
     }
-    if (found_.size() >= kMaxFoundSessions) continue;
     found_.push_back(a);
     foundHeard_.push_back(now);
     changed = true;

@@ -402,5 +402,9 @@ struct EnetTransportOptions {
   // The clock of that limit and of the search answers' rate; the real one
   // when null.
   Clock* clock = nullptr;
+  // Addresses of this machine besides its interfaces' own (tests, where
+  // another loopback address stands for the network address): answers
+  // from any of them with one token are one session.
+  std::vector<std::string> ownAddresses;
 };
 std::unique_ptr<NetTransport> MakeEnetTransport(const EnetTransportOptions& options = {});

@@ -14,17 +14,43 @@ struct NetSessionInfo {
   std::string name;     // the session's name, as the host gave it
   std::string address;  // where to connect (host name or dotted address)
   uint16_t port = 0;
-  // Tells this session from any other, however it was reached (broadcast,
-  // this machine, a typed address): 0 when the answer did not say.
+  // The session's own number, drawn at random by its host: 0 when the
+  // answer did not say. Anybody can copy it into answers of his own, so it
+  // tells apart only answers that come from this machine.
   uint32_t token = 0;
+  // The answer came from one of this machine's own addresses (another copy
+  // of the game here, reached by loopback and by the network address).
+  bool thisMachine = false;
 };
 
-// Whether two answers of a search name one session: the same token and game
-// port, or (without a token) the same address and port.
+// A session list's rows. One address takes a few at most: a machine hosts a
+// session, or a few copies of the game do; more are forged. More sessions
+// than a menu could list are not kept.
+inline constexpr size_t kSessionsPerAddress = 4;
+inline constexpr size_t kMaxSessionsListed = 32;
+
+// Whether two answers of a search name one session: the address that
+// answered and its game port, which nobody else can answer from. Answers
+// from two of this machine's own addresses with the same token are one
+// session too (one copy found by loopback and by the network); a token that
+// comes from anywhere else says nothing, and never joins rows.
 inline bool SameSession(const NetSessionInfo& a, const NetSessionInfo& b) {
   if (a.port != b.port) return false;
-  if (a.token != 0 && b.token != 0) return a.token == b.token;
-  return a.address == b.address;
+  if (a.address == b.address) return true;
+  return a.thisMachine && b.thisMachine && a.token != 0 && a.token == b.token;
+}
+
+// Where an answer goes in a session list: the index of its session's row,
+// list.size() for a new row, or -1 when it has no place (its address has its
+// rows already, or the list is full).
+inline long SessionRow(const std::vector<NetSessionInfo>& list, const NetSessionInfo& answer) {
+  size_t sameAddress = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (SameSession(list[i], answer)) return static_cast<long>(i);
+    sameAddress += list[i].address == answer.address ? 1 : 0;
+  }
+  if (sameAddress >= kSessionsPerAddress || list.size() >= kMaxSessionsListed) return -1;
+  return static_cast<long>(list.size());
 }
 
 struct NetTransportEvent {

@@ -265,10 +265,12 @@ TEST(NetEnet, ASessionOnThisMachineIsFoundWithoutABroadcast) {
   RegSetStorePath("");
 }
 
-// One host that answers by two ways, from two addresses (here the broadcast
-// and a typed address that leads to it through another address, as a
-// machine's network address and 127.0.0.1 do), is one session, in the
-// transport's search and in the session's list however often it is asked.
+// Another copy of the game on this machine that answers by two ways, from
+// two of this machine's addresses (here the broadcast and a typed address
+// that leads to it through another address, 127.0.0.3, which the searcher
+// is told is its own, as a machine's network address and 127.0.0.1 are),
+// is one session, in the transport's search and in the session's list
+// however often it is asked.
 TEST(NetEnet, OneHostFoundByTwoWaysIsOneSession) {
   int port = FreePortPair();
   ASSERT_NE(port, 0);
@@ -318,8 +320,10 @@ TEST(NetEnet, OneHostFoundByTwoWaysIsOneSession) {
     }
   } stopRelay{stop, relay, {front, back}};
   RegWriteString(kRegConfig, "NETHOST", ("127.0.0.3:" + std::to_string(relayPort - 1)).c_str());
+  EnetTransportOptions here;
+  here.ownAddresses = {"127.0.0.3"};
 
-  auto seeker = MakeEnetTransport();
+  auto seeker = MakeEnetTransport(here);
   std::vector<NetSessionInfo> answers;
   for (int i = 0; i < 20 && answers.size() < 2; ++i) {
     if (i % 5 == 0) seeker->AskSessions();
@@ -339,7 +343,7 @@ TEST(NetEnet, OneHostFoundByTwoWaysIsOneSession) {
   EXPECT_EQ(found.size(), 1u);
   seeker.reset();
 
-  NetSession session;
+  NetSession session([&](int) { return MakeEnetTransport(here); }, {"UDP NETWORK"});
   ASSERT_EQ(session.SelectProvider(1, 0), kNetOk);
   for (int i = 0; i < 5 && session.EnumSessions() == 0; ++i) {
   }
