@@ -50,6 +50,7 @@ struct RaySprite {
   int32_t step;           // the wall step of that distance
   uint16_t position;      // angle from the view heading - 200, 0..400
   const uint8_t* frame;   // the chosen direction frame's record (its byte count first)
+  uint16_t shown;         // screen columns of it the last drawing showed (no wall nearer)
 };
 extern RaySprite g_raySprites[kMaxRaySprites];
 

@@ -39,7 +39,8 @@ void RaySpriteRenderer::Draw(const MazeViewRecord& view, int count, bool single)
   const int width = single ? kFrameWidth : kSplitColumns;
   uint8_t* const left = g_mazeFrame + (single ? 0 : view.screenX);
   for (int i = 0; i < count; ++i) {
-    const RaySprite& s = g_raySprites[i];
+    RaySprite& s = g_raySprites[i];
+    s.shown = 0;
     if (!s.frame || s.step <= 0) continue;
     const int64_t step = s.step;
     const int64_t start = (single ? 2 * int64_t(s.position) : int64_t(s.position)) - (int64_t(1) << 27) / step;
@@ -60,7 +61,10 @@ void RaySpriteRenderer::Draw(const MazeViewRecord& view, int count, bool single)
           drawable = DecodeColumn(s.frame, t);
           decoded = t;
         }
-        if (drawable) DrawColumn(left + x, int(step));
+        if (drawable) {
+          DrawColumn(left + x, int(step));
+          ++s.shown;
+        }
       }
       acc += step;
       if ((acc >> 21) >= 128) break;

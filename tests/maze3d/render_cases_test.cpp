@@ -222,6 +222,52 @@ TEST_F(RenderCase, TheViewersOwnCharacterStandsInTheMiddleEvenAtTheCamera) {
   g_mazeRoundState = -1;
 }
 
+TEST_F(RenderCase, TheSpritePassTellsHowMuchOfEachThingItShowed) {
+  // A post straight ahead at 300 in the open, then with a wall in front of
+  // part of it, then of all of it: what the pass reports shown is what it
+  // drew, column for column (the post's colours are 96..103).
+  MazeObjectRecord& post = g_mazeObjects[kMazeFirstMonster];
+  post.active = 1;
+  post.x = 1340;
+  post.y = 2048;
+  post.pose = fx_.postPose();
+  for (int r = 0; r < 128; ++r) g_mazeXWalls[r * 128 + 100] = 38;  // something far behind, to see against
+  const MazeViewRecord v = RenderFixture::View(1040, 2048, 0);
+  auto drawnColumns = [&] {
+    int n = 0;
+    for (int x = 0; x < 640; ++x) {
+      bool any = false;
+      for (int y = 0; y < kViewRows && !any; ++y) any = fx_.At(x, y) >= 96 && fx_.At(x, y) <= 103;
+      n += any;
+    }
+    return n;
+  };
+  auto shown = [&] {
+    for (int i = 0; i < caster_.spriteCount(); ++i)
+      if (g_raySprites[i].distance == 300) return int(g_raySprites[i].shown);
+    return -1;
+  };
+  fx_.Clear(7);
+  fx_.Render(caster_, v, true);
+  const int whole = shown();
+  EXPECT_GT(whole, 0);
+  EXPECT_EQ(whole, drawnColumns());
+  // A wall at 240 across the row left of the line of sight hides its left part.
+  g_mazeXWalls[63 * 128 + 40] = 38;
+  fx_.Clear(7);
+  fx_.Render(caster_, v, true);
+  EXPECT_GT(shown(), 0);
+  EXPECT_LT(shown(), whole);
+  EXPECT_EQ(shown(), drawnColumns());
+  // Across both rows: none of it.
+  g_mazeXWalls[64 * 128 + 40] = 38;
+  fx_.Clear(7);
+  fx_.Render(caster_, v, true);
+  EXPECT_EQ(shown(), 0);
+  EXPECT_EQ(drawnColumns(), 0);
+  post.active = 0;
+}
+
 TEST_F(RenderCase, DirectionFramesTurnWithTheThingsHeading) {
   caster_.SetCamera(RenderFixture::View(1040, 2048, 0));
   const uint8_t* pose = fx_.postPose();
