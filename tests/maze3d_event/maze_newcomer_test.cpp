@@ -501,14 +501,14 @@ TEST(MazeNewcomer, FollowsTheHelpAboutTheMaze) {
                   "walk straight into it", "hit a carrier again and again till he falls",
                   "catch the key man where he lands", "take a power pill on the way",
                   "F4 shows or hides the map: white lines for the walls round where you have been, a dot for each "
-                  "player"});
+                  "player there"});
   ExpectHelpSays(help.picker, "the training description",
                  {"CATCH THE KEY MAN AND CARRY HIS KEY TO THE EXIT", "HE WAITS IN A BIG HALL"});
   ExpectHelpSays(help.readme, "the README",
                  {"Catch the key man", "big square halls", "stop at a corner to turn", "with the key a power pill",
                   "a green door on the map once seen", "hit a carrier till he falls",
                   "F4 shows or hides the map (white lines for the walls round where you have been, a dot for each "
-                  "player)"});
+                  "player there)"});
 
   const GeneratedDataRoot data("data/maze/final1.rce");
   ASSERT_TRUE(data.present);

@@ -92,7 +92,7 @@ const char* const kEventHelp[10] = {
     "The camera: F1 held with 1 or 2 turns it round you, with 3 or 4 brings it nearer or takes "
     "it further; F2 held with 1 or 2 raises or lowers it, with 3 or 4 tilts the view down or "
     "up. F3 shows another player's view. F4 shows or hides the map: white lines for the walls round "
-    "where you have been, a dot for each player. Two on one keyboard: F5 to F8 with 7, 8, 9 and 0 "
+    "where you have been, a dot for each player there. Two on one keyboard: F5 to F8 with 7, 8, 9 and 0 "
     "do the same for the right view.\n",
     "PLATFORM KICKBOXING\n\nMove with {DIRECTIONS}. {ACTION 1} punches; kept down, it goes on to "
     "kick and then to the special attack. {ACTION 2} steps from the fists to the weapon and the power "
