@@ -285,7 +285,8 @@ void NetLobby::HandleJoined(int slot, const char* name, bool entry) {
       Send(buf, sizeof buf, kNetToAllButSelf);
       ctx_.players[slot] = saved_[slot];
     } else {
-      DebugPrintf("lobby: %s is not a player of the saved game\n", name);
+      log_.Printf(ctx_.session->NowMs(), ctx_.session->MachineOf(slot),
+                  "lobby: %s is not a player of the saved game\n", name);
     }
   } else {
     PlayerRecord& r = ctx_.players[slot];
@@ -313,8 +314,10 @@ LobbyPoll NetLobby::Poll() {
   auto drop = [&](const char* why) {
     ++out.dropped;
     ++droppedTotal_;
-    DebugPrintf("lobby: message 0x%02x from %d dropped: %s\n",
-                msg.data.empty() ? 0 : msg.data[0], msg.from, why);
+    // Said once a second for each reason and sending machine.
+    log_.PrintfKind(ctx_.session->NowMs(), why, ctx_.session->MachineOf(msg.from),
+                    "lobby: message 0x%02x from %d dropped: %s\n", msg.data.empty() ? 0 : msg.data[0], msg.from,
+                    why);
   };
   while (ctx_.session->Receive(&msg)) {
     if (msg.data.empty()) continue;
@@ -447,6 +450,7 @@ LobbyPoll NetLobby::Poll() {
     }
   }
   DropSilentJoiners();
+  log_.Flush(ctx_.session->NowMs());
   // Taken out before this machine's player joined (it brought none in
   // time), or the host left meanwhile: no message names a player of this
   // machine, but the lobby is over.
@@ -472,7 +476,8 @@ void NetLobby::DropSilentJoiners() {
     // Said and done once: the slot stays in use until every machine has
     // cut that machine off, which may take a while.
     takenOut_[s] = true;
-    DebugPrintf("lobby: the machine of slot %d never sent its player's record: taken out\n", s);
+    log_.Printf(now, ctx_.session->MachineOf(s),
+                "lobby: the machine of slot %d never sent its player's record: taken out\n", s);
     RemoveMachine(s);
   }
 }

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/debug.h"
 #include "base/player_records.h"
 
 class NetSession;
@@ -185,4 +186,6 @@ class NetLobby {
   uint32_t joinedAt_[kMaxPlayers] = {};
   bool recordHeard_[kMaxPlayers] = {};
   bool takenOut_[kMaxPlayers] = {};  // its machine was taken out for it
+  // What the other machines' messages make this one write.
+  DebugRateLimit log_;
 };

@@ -34,6 +34,10 @@ constexpr size_t kMaxQueuedPackets = 256;
 // Machine numbers fit a 32-bit set; links beyond these are refused.
 constexpr int kMaxMachines = 16;
 constexpr size_t kMaxLinks = 32;
+// Machines without a player yet that one address may hold: a few people
+// behind one router typing their names at once; more come back with their
+// players.
+constexpr int kPlayerlessPerAddress = 3;
 // The session list asks again every second; a host that has not answered
 // for four (its answers are rationed, a datagram may be lost) has gone.
 constexpr uint32_t kAskAgainMs = 1000;
@@ -213,16 +217,36 @@ const NetSessionInfo* NetSession::FoundSession(int i) const {
 int NetSession::JoinSession(int i) {
   if (mode_ != Mode::kNetwork || role_ != Role::kNone) return kNetErrUnknown;
   if (i < 0 || i >= static_cast<int>(found_.size())) return kNetErrConnection;
+  const NetSessionInfo host = found_[i];
+  const int error = Join(host, nullptr);
+  if (error == kNetOk || !refusedUntilPlayer_) return error;
+  // The lobby has no room for a machine whose person still has to type his
+  // name: this one comes back with its player, for whom the host makes room.
+  // Meanwhile it knows only which slot the host plays.
+  const int hostSlot = refusedHostSlot_;
+  ResetSession();
+  role_ = Role::kClient;
+  sessionName_ = host.name;
+  hostSlot_ = ValidSlot(hostSlot) ? hostSlot : -1;
+  joinLater_ = true;
+  laterHost_ = host;
+  return kNetOk;
+}
+
+// Links up to the host and joins, with this machine's player when `player`
+// is given (its slot is then in addReply_).
+int NetSession::Join(const NetSessionInfo& host, const char* player) {
   hostConnected_ = false;
   welcomed_ = false;
-  hostLink_ = transport_->Connect(found_[i]);
+  refusedUntilPlayer_ = false;
+  refusedHostSlot_ = -1;
+  hostLink_ = transport_->Connect(host);
   if (hostLink_ < 0) return kNetErrConnection;
   role_ = Role::kClient;
-  sessionName_ = found_[i].name;
+  sessionName_ = host.name;
   Link l;
   l.lastHeard = l.lastSent = Now();
   links_[hostLink_] = l;
-  const NetSessionInfo host = found_[i];
   auto failed = [&] { return hostLink_ < 0 || links_.find(hostLink_) == links_.end(); };
   bool lost = false;
   if (!WaitFor([&] { return hostConnected_ || failed(); }, kAnswerWaitMs) || !hostConnected_) {
@@ -230,20 +254,57 @@ int NetSession::JoinSession(int i) {
   } else {
     // The port this machine takes the other members' links on: the host
     // tells them, and they tell later newcomers.
-    uint8_t p[5] = {kJoin};
-    NetPutU16(p + 1, kProtocolVersion);
-    NetPutU16(p + 3, transport_->LocalPort());
-    SendPacket(hostLink_, std::vector<uint8_t>(p, p + 5));
-    if (!WaitFor([&] { return welcomed_ || failed(); }, kAnswerWaitMs) || !welcomed_) lost = true;
+    std::vector<uint8_t> p(player ? kJoinWithPlayerSize : kJoinSize, 0);
+    p[0] = kJoin;
+    NetPutU16(p.data() + 1, kProtocolVersion);
+    NetPutU16(p.data() + 3, transport_->LocalPort());
+    if (player) {
+      addRequest_ = static_cast<uint8_t>(addRequest_ + 1);
+      addReply_ = -2;
+      p[kJoinSize] = addRequest_;
+      NetPutName(p.data() + kJoinSize + 1, kNetNameSize, player);
+    }
+    SendPacket(hostLink_, p);
+    // With a player, the host's answer to it comes right after the welcome.
+    auto answered = [&] { return welcomed_ && (!player || addReply_ != -2 || peers_.count(hostId_) == 0); };
+    if (!WaitFor([&] { return answered() || failed(); }, kAnswerWaitMs) || !welcomed_) lost = true;
   }
   if (lost) {
     if (hostLink_ >= 0) transport_->Disconnect(hostLink_);
+    const bool untilPlayer = refusedUntilPlayer_;
+    const int hostSlot = refusedHostSlot_;
     ResetSession();
+    refusedUntilPlayer_ = untilPlayer;
+    refusedHostSlot_ = hostSlot;
     return kNetErrLost;
   }
   auto it = peers_.find(hostId_);
   if (it != peers_.end()) it->second.address = host;
   return kNetOk;
+}
+
+// The join that JoinSession put off, now with the player.
+int NetSession::JoinWithPlayer(const char* name) {
+  const NetSessionInfo host = laterHost_;
+  ResetSession();
+  if (Join(host, name) != kNetOk) {
+    ResetSession();
+    return -1;
+  }
+  return TakeGrantedSlot(name);
+}
+
+// The host's answer to this machine's request for a player slot (addReply_).
+int NetSession::TakeGrantedSlot(const char* name) {
+  if (addReply_ < 0 || !ValidSlot(addReply_) || slots_[addReply_].state != kSlotFree) return -1;
+  const int s = addReply_;
+  slots_[s].state = kSlotLocal;
+  slots_[s].name = CutName(name);
+  slots_[s].machine = selfId_;
+  // Everybody hears of it from this machine too, in order with what it
+  // says next.
+  SendToPeers(PlayerPacket(s, false));
+  return s;
 }
 
 void NetSession::EnableNewPlayers(int enable) { acceptNew_ = enable != 0; }
@@ -284,6 +345,8 @@ void NetSession::ResetSession() {
   gameRunning_ = false;
   acceptNew_ = true;
   appSeq_ = 0;
+  joinLater_ = false;
+  laterHost_ = NetSessionInfo();
 }
 
 int NetSession::SlotsOf(int machine) const {
@@ -298,6 +361,7 @@ int NetSession::AddLocalPlayer(const char* name, int slot) {
   if (mode_ == Mode::kNone) return -1;
   if (slot >= kNetSlots) return -1;
   if (role_ == Role::kClient) {
+    if (joinLater_) return JoinWithPlayer(name);
     if (!welcomed_) return -1;
     // Slots are the host's to give.
     const int host = hostId_;
@@ -310,15 +374,8 @@ int NetSession::AddLocalPlayer(const char* name, int slot) {
     SendToPeer(host, p);
     bool ok = WaitFor([&] { return addReply_ != -2 || hostId_ != host || peers_.count(host) == 0; },
                       kAnswerWaitMs);
-    if (!ok || addReply_ < 0 || !ValidSlot(addReply_) || slots_[addReply_].state != kSlotFree) return -1;
-    int s = addReply_;
-    slots_[s].state = kSlotLocal;
-    slots_[s].name = CutName(name);
-    slots_[s].machine = selfId_;
-    // Everybody hears of it from this machine too, in order with what it
-    // says next.
-    SendToPeers(PlayerPacket(s, false));
-    return s;
+    if (!ok) return -1;
+    return TakeGrantedSlot(name);
   }
   if (role_ != Role::kHost) return -1;  // network chosen but no session made or joined
   if (slot < 0) {
@@ -369,6 +426,7 @@ void NetSession::TakeOutPlayerless(uint32_t now) {
     if (peer.lost) continue;
     if (SlotsOf(id) > 0) {
       peer.playerless = false;
+      peer.hadPlayer = true;
       continue;
     }
     if (!peer.playerless) {
@@ -378,10 +436,13 @@ void NetSession::TakeOutPlayerless(uint32_t now) {
     // A machine the others know may be one whose players left during a
     // game; its fate is the game's business until the game ends.
     if (gameRunning_ && peer.announced) continue;
-    if (!acceptNew_ || now - peer.playerlessSince >= playerLimitMs_) out.push_back(id);
+    // One whose players left in the lobby is not a person typing his name,
+    // and no machine keeps its number by bringing a player and letting him
+    // go again.
+    if (!acceptNew_ || peer.hadPlayer || now - peer.playerlessSince >= playerLimitMs_) out.push_back(id);
   }
   for (int id : out) {
-    DebugPrintf("network: machine %d brought no player: taken out\n", id);
+    log_.Printf(now, id, "network: machine %d brought no player: taken out\n", id);
     TakeOut(id);
   }
 }
@@ -443,6 +504,11 @@ const char* NetSession::GetPlayerName(int slot) const {
 int NetSession::GetSlotState(int slot) const {
   if (slot < 0 || slot >= kNetSlots) return kSlotFree;
   return slots_[slot].state;
+}
+
+int NetSession::MachineOf(int slot) const {
+  if (!ValidSlot(slot) || slots_[slot].state == kSlotFree) return -1;
+  return slots_[slot].state == kSlotLocal ? selfId_ : slots_[slot].machine;
 }
 
 int NetSession::PlayerCount() const {
@@ -727,7 +793,7 @@ void NetSession::Pump() {
       }
     }
     for (int id : dead) {
-      DebugPrintf("network: link %d timed out\n", id);
+      log_.Printf(now, links_.count(id) ? links_[id].machine : -1, "network: link %d timed out\n", id);
       transport_->Disconnect(id);
       LinkLost(id);
     }
@@ -736,7 +802,7 @@ void NetSession::Pump() {
     for (auto& [id, peer] : peers_)
       if (!peer.ready && !peer.lost && now - peer.since > timeoutMs_) unreached.push_back(id);
     for (int id : unreached) {
-      DebugPrintf("network: machine %d never linked up\n", id);
+      log_.Printf(now, id, "network: machine %d never linked up\n", id);
       LosePeer(id);
     }
     // Machines lost here that have not left yet: the others hear it again.
@@ -748,6 +814,7 @@ void NetSession::Pump() {
         if (other != id && o.ready && o.announced) SendToPeer(other, gone);
     }
     TakeOutPlayerless(now);
+    log_.Flush(now);
     if (transport_) transport_->Flush();
   }
   pumping_ = false;
@@ -778,6 +845,7 @@ void NetSession::HandleEvent(NetTransportEvent& ev) {
       }
       if (links_.count(ev.link)) return;
       // Someone else's link: a joiner (at the host) or a newcomer member.
+      if (links_.size() >= kMaxLinks && role_ != Role::kNone) MakeRoomForLink();
       if (links_.size() >= kMaxLinks || role_ == Role::kNone) {
         transport_->Disconnect(ev.link);
         return;
@@ -835,6 +903,10 @@ void NetSession::NewLinkPacket(int link, const std::vector<uint8_t>& p) {
       hostLink_ = -1;
       welcomed_ = true;
     } else if (p[0] == kRefuse) {
+      if (p.size() == 3 && p[1] == kRefuseUntilPlayer) {
+        refusedUntilPlayer_ = true;
+        refusedHostSlot_ = static_cast<int8_t>(p[2]);
+      }
       transport_->Disconnect(link);
       LinkLost(link);
     }
@@ -853,31 +925,148 @@ void NetSession::NewLinkPacket(int link, const std::vector<uint8_t>& p) {
   }
 }
 
+// Every link is taken and another machine opens one: of the links opened
+// here that have said nothing yet (a joiner says who it is at once), the
+// oldest of the address with the most gives way, so that links opened only
+// to be held cannot keep out a machine that joins.
+void NetSession::MakeRoomForLink() {
+  std::map<std::string, int> perAddress;
+  std::map<int, std::string> addressOf;
+  for (const auto& [id, link] : links_) {
+    if (!link.incoming || link.machine >= 0 || link.hello >= 0) continue;
+    addressOf[id] = transport_->RemoteAddress(id).address;
+    ++perAddress[addressOf[id]];
+  }
+  const uint32_t now = Now();
+  int victim = -1;
+  for (const auto& [id, address] : addressOf) {
+    if (victim >= 0) {
+      const int mine = perAddress[address], theirs = perAddress[addressOf[victim]];
+      if (mine < theirs || (mine == theirs && now - links_[id].opened <= now - links_[victim].opened)) continue;
+    }
+    victim = id;
+  }
+  if (victim < 0) return;
+  transport_->Disconnect(victim);
+  links_.erase(victim);
+}
+
+// Who gets a machine number. A machine that joins without a player is one
+// whose person types his name on the new-game screen now (or one that never
+// brings a player: nobody can tell them apart), and holds its number for
+// the time a person takes to type his name. It never pushes another out, so
+// a stream of such machines cannot take a typing person's place; one address
+// holds only a few of them, and when no number is free it is told to come
+// back with its player. A machine that brings its player with it is let in
+// whenever a player's slot is free: when no number is, a machine without a
+// player makes room for it.
 void NetSession::AdmitJoiner(int link, const std::vector<uint8_t>& p) {
-  if (p.size() != 5) return;
-  int id = -1;
-  for (int m = 0; m < kMaxMachines && id < 0; ++m)
-    if (m != selfId_ && peers_.find(m) == peers_.end()) id = m;
-  if (role_ != Role::kHost || !acceptNew_ || NetGetU16(p.data() + 1) != kProtocolVersion || id < 0) {
-    SendPacket(link, {kRefuse, 0});
+  const bool withPlayer = p.size() == static_cast<size_t>(kJoinWithPlayerSize);
+  if (p.size() != static_cast<size_t>(kJoinSize) && !withPlayer) return;
+  if (role_ != Role::kHost || !acceptNew_ || NetGetU16(p.data() + 1) != kProtocolVersion ||
+      (withPlayer && !PlayerSlotFree())) {
+    Refuse(link, kRefuseNo);
     return;
   }
   // Where the others reach it: the address it came from, the port it says
   // it takes links on (it may have come through a relay).
   NetSessionInfo where = transport_->RemoteAddress(link);
   where.port = NetGetU16(p.data() + 3);
+  int id = FreeMachineNumber();
+  if (withPlayer) {
+    if (id < 0) id = MakeRoomForPlayer();
+    if (id < 0) {
+      Refuse(link, kRefuseNo);
+      return;
+    }
+  } else if (id < 0 || PlayerlessAt(where.address) >= kPlayerlessPerAddress) {
+    Refuse(link, kRefuseUntilPlayer);
+    return;
+  }
+  const uint32_t now = Now();
   Peer& n = peers_[id];
   n.link = link;
   n.ready = true;
   n.address = where;
-  n.since = Now();
+  n.since = now;
   n.announced = false;  // until it brings a player (Announce)
+  n.playerless = true;
+  n.playerlessSince = now;
   links_[link].machine = id;
   SendPacket(link, {kWelcome, static_cast<uint8_t>(id), static_cast<uint8_t>(selfId_),
                     static_cast<uint8_t>(static_cast<int8_t>(hostSlot_))});
   // Who hosts, by name, while its person types his own.
   for (int s = 0; s < kNetPlayerSlots; ++s)
     if (slots_[s].state == kSlotLocal) SendPacket(link, PlayerPacket(s, true));
+  if (withPlayer) {
+    // Its request for the player, as a machine that joined asks later.
+    std::vector<uint8_t> add(2 + kNetNameSize, 0);
+    add[0] = kAdd;
+    std::copy(p.begin() + kJoinSize, p.end(), add.begin() + 1);
+    PeerPacket(id, add);
+  }
+}
+
+// A refused joiner is told why, and its link goes once that is out.
+void NetSession::Refuse(int link, RefuseReason why) {
+  if (why == kRefuseUntilPlayer) {
+    SendPacket(link, {kRefuse, why, static_cast<uint8_t>(static_cast<int8_t>(hostSlot_))});
+  } else {
+    SendPacket(link, {kRefuse, why});
+  }
+  if (!transport_) return;
+  transport_->DisconnectAfterSending(link);
+  links_.erase(link);
+}
+
+int NetSession::FreeMachineNumber() const {
+  for (int m = 0; m < kMaxMachines; ++m)
+    if (m != selfId_ && peers_.find(m) == peers_.end()) return m;
+  return -1;
+}
+
+// Whether a machine that joins now would get a player's slot.
+bool NetSession::PlayerSlotFree() const {
+  if (!acceptNew_) return false;
+  for (int s = 0; s < kNetPlayerSlots; ++s)
+    if (slots_[s].state == kSlotFree) return true;
+  return false;
+}
+
+// Machines without a player that joined from `address`.
+int NetSession::PlayerlessAt(const std::string& address) const {
+  int n = 0;
+  for (const auto& [id, peer] : peers_)
+    n += !peer.lost && peer.address.address == address && SlotsOf(id) == 0;
+  return n;
+}
+
+// Every machine number is taken and a machine that brings a player wants
+// one: a machine without a player that the others do not know (its number
+// is free at once) gives way, from the address that holds the most of them,
+// the one let in last. Those that came before the lobby filled are the
+// likeliest to be people typing their names; those let in since, into a
+// number that came free while the lobby was full, the likeliest to be a
+// flood's. Returns the number, -1 when none gave way.
+int NetSession::MakeRoomForPlayer() {
+  const uint32_t now = Now();
+  std::map<std::string, int> perAddress;
+  for (const auto& [id, peer] : peers_)
+    if (!peer.lost && !peer.announced && SlotsOf(id) == 0) ++perAddress[peer.address.address];
+  int victim = -1;
+  for (const auto& [id, peer] : peers_) {
+    if (peer.lost || peer.announced || SlotsOf(id) > 0) continue;
+    if (victim >= 0) {
+      const Peer& v = peers_.at(victim);
+      const int mine = perAddress[peer.address.address], theirs = perAddress[v.address.address];
+      if (mine < theirs || (mine == theirs && now - peer.since > now - v.since)) continue;
+    }
+    victim = id;
+  }
+  if (victim < 0) return -1;
+  log_.Printf(now, victim, "network: machine %d, without a player, gave way to one that brings a player\n", victim);
+  TakeOut(victim);
+  return FreeMachineNumber();
 }
 
 // A machine that joined brings its first player: now it learns where the
@@ -910,7 +1099,7 @@ void NetSession::ConfirmHello(int link) {
   const bool placeOk = peer.address.address.empty() ||
                        (from.address == peer.address.address && from.port == peer.address.port);
   if (peer.ready || peer.lost || !placeOk) {
-    DebugPrintf("network: link %d refused as machine %d\n", link, id);
+    log_.Printf(Now(), id, "network: link %d refused as machine %d\n", link, id);
     transport_->Disconnect(link);
     links_.erase(lit);
     return;
@@ -985,6 +1174,7 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
       slots_[slot].state = kSlotRemote;
       slots_[slot].name = name;
       slots_[slot].machine = machine;
+      peers_[machine].hadPlayer = true;
       SendToPeers(PlayerPacket(slot, false), machine);
       QueueSystem(kMsgPlayerJoined, slot, 0, name);
       return;
@@ -1018,6 +1208,7 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
       slots_[slot].state = kSlotRemote;
       slots_[slot].name = name;
       slots_[slot].machine = owner;
+      oit->second.hadPlayer = true;
       if ((p[2] & 1) && owner == hostId_) hostSlot_ = slot;
       if (!was) QueueSystem((p[2] & 2) ? kMsgPlayerEntry : kMsgPlayerJoined, slot, p[2] & 1, name);
       return;
@@ -1151,7 +1342,8 @@ void NetSession::CheckRelayed(Peer& peer, uint32_t seq, const uint8_t* data, siz
   std::vector<int> liars;
   for (const Kept& k : r)
     if (k.seq == seq && (k.data.size() != size || std::memcmp(k.data.data(), data, size) != 0)) {
-      DebugPrintf("network: machine %d handed on a message %u that its origin never sent\n", k.sender, seq);
+      log_.Printf(Now(), k.sender, "network: machine %d handed on a message %u that its origin never sent\n",
+                  k.sender, seq);
       liars.push_back(k.sender);
     }
   r.erase(std::remove_if(r.begin(), r.end(),
@@ -1171,7 +1363,7 @@ void NetSession::TakeCopy(int sender, int origin, int from, int to, uint32_t seq
   auto oit = peers_.find(origin);
   if (oit == peers_.end() || !AppAcceptable(origin, from, to, msg, size)) return;
   if (!CouldHaveHeard(sender, origin)) {
-    DebugPrintf("network: copy of machine %d's message from machine %d refused\n", origin, sender);
+    log_.Printf(Now(), sender, "network: copy of machine %d's message from machine %d refused\n", origin, sender);
     return;
   }
   Peer& o = oit->second;
@@ -1233,7 +1425,7 @@ void NetSession::LosePeer(int id) {
     links_.erase(peer.link);
     peer.link = -1;
   }
-  DebugPrintf("network: machine %d lost\n", id);
+  log_.Printf(Now(), id, "network: machine %d lost\n", id);
   peer.ready = false;
   peer.lost = true;
   peer.since = Now();
@@ -1337,7 +1529,7 @@ void NetSession::ChooseHost() {
   SetHostSlot();
   const bool wasHost = role_ == Role::kHost;
   role_ = best == selfId_ ? Role::kHost : Role::kClient;
-  DebugPrintf("network: machine %d hosts the session now\n", best);
+  log_.Printf(Now(), best, "network: machine %d hosts the session now\n", best);
   if (role_ == Role::kHost && !wasHost && transport_ && !transport_->Listen(sessionName_))
     DebugPrintf("network: the new host cannot answer searches\n");
 }

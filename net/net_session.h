@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "base/debug.h"
 #include "net/net_message.h"
 #include "net/net_transport.h"
 
@@ -37,9 +38,10 @@ class Clock;
 // for tests that play a hostile machine.
 namespace netwire {
 enum Kind : uint8_t {
-  kJoin = 1,     // u16 version, u16 port this machine takes links on
+  kJoin = 1,     // u16 version, u16 port this machine takes links on; from a machine that
+                 // brings its player with it, then u8 request and name[16] as in kAdd
   kWelcome = 2,  // u8 the joiner's machine id, u8 the host's machine id, i8 host slot
-  kRefuse = 3,   // u8 reason
+  kRefuse = 3,   // u8 reason (kRefuseNo, or kRefuseUntilPlayer and i8 host slot)
   kAdd = 4,      // u8 request, name[16]
   kAdded = 5,    // u8 request, i8 slot
   kPlayer = 6,   // i8 slot, u8 flags (1 host player, 2 already there), u8 machine id, name[16]
@@ -57,6 +59,12 @@ enum Kind : uint8_t {
   kCut = 15,     // the players agreed to drop the receiver; the sender cuts its link
   kRemoved = 16,  // u8 machine id: the host took that machine out of the lobby (from the host only)
 };
+// Why a join was refused. kRefuseUntilPlayer: every machine number is held by
+// machines without a player (or the joiner's address holds its share of
+// them); a machine that brings its player with it (the long kJoin) is let in.
+enum RefuseReason : uint8_t { kRefuseNo = 0, kRefuseUntilPlayer = 1 };
+inline constexpr int kJoinSize = 5;
+inline constexpr int kJoinWithPlayerSize = kJoinSize + 1 + kNetNameSize;
 inline constexpr int kAppHeader = 7;     // kind, from, to, sequence
 inline constexpr int kRelayHeader = 8;   // kind, origin, from, to, sequence
 inline constexpr int kAddressField = 64;
@@ -119,8 +127,14 @@ class NetSession {
   const char* GetSessionName(int i) const;
   // Found session i, null past the last.
   const NetSessionInfo* FoundSession(int i) const;
-  // Joins found session i; kNetOk or an error.
+  // Joins found session i; kNetOk or an error. When the host has no room
+  // for a machine without a player (every machine number is held by machines
+  // whose people have not brought their players yet, or this address holds
+  // its share of them), kNetOk all the same: this machine joins with its
+  // player (AddLocalPlayer), for whom the host makes room.
   int JoinSession(int i);
+  // Whether this machine waits to join with its player (see JoinSession).
+  bool JoinsWithPlayer() const { return joinLater_; }
   // Whether the host takes further players.
   void EnableNewPlayers(int enable);
   // Leaves the session: every link dropped, every slot freed, both queues
@@ -130,7 +144,8 @@ class NetSession {
   // --- players ---
   // Adds a player of this machine. In the loopback and on the host `slot`
   // may ask for a slot (-1: the lowest free); a client gets its slot from
-  // the host. Returns the slot, or -1 (all four taken, refused, no session).
+  // the host (and one that waits to join joins now, with this player).
+  // Returns the slot, or -1 (all four taken, refused, no session).
   int AddLocalPlayer(const char* name, int slot = -1);
   // The host takes the machine that plays `slot` out of the lobby (one that
   // never finishes joining would keep the game from starting): every machine
@@ -151,6 +166,8 @@ class NetSession {
   // The player's name ("" for a free or bad slot), always terminated.
   const char* GetPlayerName(int slot) const;
   int GetSlotState(int slot) const;
+  // The number of the machine that plays the slot (-1 for a free or bad slot).
+  int MachineOf(int slot) const;
   int PlayerCount() const;
   // Whether this machine holds the host's player slot, and that slot. The
   // host is the machine that made the session; when it leaves, the machine
@@ -282,6 +299,7 @@ class NetSession {
     bool announced = true;
     bool playerless = false;      // holds no player slot (host's view)
     uint32_t playerlessSince = 0;
+    bool hadPlayer = false;       // held a player slot once
   };
   struct Link {
     int machine = -1;  // -1 until the first packet says whose it is
@@ -300,7 +318,16 @@ class NetSession {
   void HandlePacket(int link, const std::vector<uint8_t>& p);
   void NewLinkPacket(int link, const std::vector<uint8_t>& p);
   void PeerPacket(int machine, const std::vector<uint8_t>& p);
+  int Join(const NetSessionInfo& host, const char* player);
+  int JoinWithPlayer(const char* name);
+  int TakeGrantedSlot(const char* name);
   void AdmitJoiner(int link, const std::vector<uint8_t>& p);
+  void Refuse(int link, netwire::RefuseReason why);
+  int FreeMachineNumber() const;
+  bool PlayerSlotFree() const;
+  int PlayerlessAt(const std::string& address) const;
+  int MakeRoomForPlayer();
+  void MakeRoomForLink();
   void Announce(int id);
   bool TakeOut(int id);
   void TakeOutPlayerless(uint32_t now);
@@ -349,6 +376,12 @@ class NetSession {
   bool removed_ = false;
   bool hostLost_ = false;
   bool gameRunning_ = false;
+  // A join refused until this machine brings its player: where to, and the
+  // host's slot as the refusal said.
+  bool refusedUntilPlayer_ = false;
+  int refusedHostSlot_ = -1;
+  bool joinLater_ = false;
+  NetSessionInfo laterHost_;
   int addReply_ = -2;
   uint8_t addRequest_ = 0;
   uint32_t appSeq_ = 0;
@@ -376,6 +409,8 @@ class NetSession {
   // a player who joined has to send his record.
   uint32_t playerLimitMs_ = kPlayerLimitMs;
   std::function<void()> waitHook_;
+  // What this machine writes because of what others sent or did.
+  DebugRateLimit log_;
   bool pumping_ = false;
   uint32_t lastPump_ = 0;
   static constexpr uint32_t kPumpAtLeastMs = 10;

@@ -710,6 +710,45 @@ TEST_F(ScreensTest, OneMachineGameLoadedInTheLobbyIsPlayedHereAlone) {
   EXPECT_FALSE(started) << "the guest was started into the host's game of one machine";
 }
 
+// A person picks a session whose lobby is full of machines that joined and
+// brought no player (every machine number taken, or as here all from one
+// address): the lobby opens for him all the same, and once his name is in,
+// his machine joins with its player and he goes on to choose his athlete.
+TEST_F(ScreensTest, APersonJoinsALobbyFullOfMachinesWithoutPlayers) {
+  TwoMachines net(clock_);
+  NetSession& here = net.here;
+  NetSession& host = net.other;
+  ASSERT_EQ(host.SelectProvider(1, 0), kNetOk);
+  ASSERT_EQ(host.CreateSession("HOST"), kNetOk);
+  ASSERT_EQ(host.AddLocalPlayer("HOST", 0), 0);
+  std::vector<std::unique_ptr<NetTransport>> idle;
+  for (int i = 0; i < 15; ++i) {
+    idle.push_back(net.hub.MakeTransport());
+    std::vector<NetSessionInfo> found;
+    idle.back()->Discover(&found, 0);
+    ASSERT_FALSE(found.empty());
+    const int link = idle.back()->Connect(found[0]);
+    const uint8_t join[] = {netwire::kJoin, 2, 0, 0, 0};
+    idle.back()->Send(link, join, sizeof join);
+    host.Pump();
+  }
+  ASSERT_EQ(here.SelectProvider(1, 0), kNetOk);
+  ASSERT_GE(here.EnumSessions(), 1);
+  ASSERT_EQ(here.JoinSession(0), kNetOk);
+  g_playMode = 2;
+  NewGameScreen* ng = Make<NewGameScreen>();
+  Steps(25);
+  ASSERT_EQ(ng->State(), 1);
+  Type("guest");
+  Tap(kVkReturn);
+  EXPECT_EQ(ng->State(), 2) << "on to the athletes";
+  EXPECT_EQ(here.GetSlotState(1), kSlotLocal);
+  EXPECT_FALSE(here.IsHost());
+  host.Pump();
+  EXPECT_EQ(host.GetSlotState(1), kSlotRemote);
+  EXPECT_STREQ(host.GetPlayerName(1), "GUEST");
+}
+
 // A saved network game is taken up only by the host of a network game: a
 // machine that joined another's session is refused with the message and
 // leaves, and its records stay as the lobby has them.

@@ -4,7 +4,10 @@
 // that machine so.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/debug.h"
 #include "frontend/new_game_screen.h"
@@ -51,6 +54,63 @@ TEST(LobbyAdmission, ARecordWithAnAthleteAnotherHoldsIsRefused) {
   net.Run();
   EXPECT_EQ(net[0].players[2].character, 0);
   EXPECT_EQ(net[0].lobby->JoiningSlot(), -1);
+}
+
+// Lines written about a kind of line: how many, and how many they say were
+// left out ("... and N more like it").
+struct LineCount {
+  int written = 0;
+  long leftOut = 0;
+};
+LineCount CountLines(const std::vector<std::string>& lines, const char* kind) {
+  LineCount c;
+  for (const std::string& l : lines) {
+    if (l.find(kind) == std::string::npos) continue;
+    ++c.written;
+    const size_t at = l.find("and ");
+    if (at != std::string::npos && l.find("more like it") != std::string::npos)
+      c.leftOut += std::strtol(l.c_str() + at + 4, nullptr, 10);
+  }
+  return c;
+}
+
+// A machine that floods the host with records it refuses (an athlete ONE
+// holds), 17,554 in ten seconds as one did, makes the host write a line a
+// second about them, each saying how many more like it it left out: every
+// refused record is counted, and the log stays short.
+TEST(LobbyAdmission, AFloodOfRefusedRecordsWritesALineASecond) {
+  LobbyNet net;
+  ASSERT_NO_FATAL_FAILURE(net.OpenNamed({"HOST", "ONE", "TWO"}));
+  net.Run();
+  ASSERT_TRUE(net[1].lobby->SendClaim(2));
+  net.Run();
+  ASSERT_TRUE(net[1].seen.claimGranted);
+  std::vector<std::string> lines;
+  DebugSink old = SetDebugSink([&](const std::string& line) { lines.push_back(line); });
+  const int droppedBefore = net[0].seen.dropped;
+  constexpr int kFlood = 17554;
+  net[2].players[2].character = 2;  // ONE's
+  net[2].players[2].country = 7;
+  for (int i = 0; i < kFlood; ++i) {
+    net[2].lobby->SendOwnRecord();
+    if (i % 100 == 99) {
+      net.Run(1);
+      net.clock.Advance(52);  // 57 ms a round of 100: ten seconds in all
+    }
+  }
+  net.Run(1);
+  net.clock.Advance(1000);
+  net.Run(1);  // the last second is over
+  SetDebugSink(old);
+  ASSERT_EQ(net[0].seen.dropped - droppedBefore, kFlood);
+  const LineCount c = CountLines(lines, "an athlete another player holds");
+  EXPECT_LE(c.written, 12) << "one a second";
+  EXPECT_EQ(c.written + c.leftOut, kFlood) << "every refused record is told";
+  EXPECT_LE(lines.size(), 20u);
+  size_t bytes = 0;
+  for (const std::string& l : lines) bytes += l.size();
+  std::printf("%d refused records: %zu lines written (%zu bytes), the last: %s", kFlood, lines.size(), bytes,
+              lines.empty() ? "\n" : lines.back().c_str());
 }
 
 // A machine that joined with two players and only keeps its link alive

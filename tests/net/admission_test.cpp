@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -258,6 +259,96 @@ class NetAdmission : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(enet_initialize(), 0); }
   void TearDown() override { enet_deinitialize(); }
 };
+
+// Machines that join and never bring a player: a new one every 1/perSecond
+// seconds (the first `burst` at once), from the addresses in turn, each on
+// its own ENet host and port, keeping its link alive for as long as the
+// host keeps it. With `join` false they open their links and never even say
+// who they are. Runs on a thread of its own until the end of the scope.
+class PlayerlessFlood {
+ public:
+  PlayerlessFlood(int port, std::vector<std::string> addresses, int perSecond, int burst, bool join = true)
+      : thread_([this, port, addresses = std::move(addresses), perSecond, burst, join] {
+          Run(port, addresses, perSecond, burst, join);
+        }) {}
+  ~PlayerlessFlood() {
+    stop_ = true;
+    thread_.join();
+  }
+  int arrived() const { return arrived_; }
+  // Flood machines the host holds now: welcomed (joined) or linked (join false).
+  int held() const { return held_; }
+
+ private:
+  struct Machine {
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    bool linked = false;
+    bool welcomed = false;
+    bool gone = false;
+  };
+  void Run(int port, const std::vector<std::string>& addresses, int perSecond, int burst, bool join) {
+    std::vector<Machine> machines;
+    const auto period = std::chrono::microseconds(1000000 / perSecond);
+    auto next = std::chrono::steady_clock::now();
+    int made = 0;
+    while (!stop_) {
+      while (made < burst || std::chrono::steady_clock::now() >= next) {
+        if (made >= burst) next += period;
+        ENetAddress a;
+        enet_address_set_host(&a, addresses[static_cast<size_t>(made) % addresses.size()].c_str());
+        a.port = 0;
+        ++made;
+        Machine m;
+        m.host = enet_host_create(&a, 1, 2, 0, 0);
+        if (!m.host) continue;
+        ENetAddress to;
+        enet_address_set_host(&to, "127.0.0.1");
+        to.port = static_cast<uint16_t>(port);
+        m.peer = enet_host_connect(m.host, &to, 2, 0);
+        machines.push_back(m);
+        ++arrived_;
+      }
+      int held = 0;
+      for (Machine& m : machines) {
+        ENetEvent e;
+        while (enet_host_service(m.host, &e, 0) > 0) {
+          if (e.type == ENET_EVENT_TYPE_CONNECT) {
+            m.linked = true;
+            if (join) {
+              const Bytes j = {netwire::kJoin, 2, 0, 0, 0};
+              enet_peer_send(m.peer, 0, enet_packet_create(j.data(), j.size(), ENET_PACKET_FLAG_RELIABLE));
+            }
+          } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+            m.gone = true;
+          } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            m.welcomed |= e.packet->dataLength > 0 && e.packet->data[0] == netwire::kWelcome;
+            enet_packet_destroy(e.packet);
+          }
+        }
+        held += !m.gone && (join ? m.welcomed : m.linked);
+      }
+      held_ = held;
+      std::erase_if(machines, [](const Machine& m) {
+        if (m.gone) enet_host_destroy(m.host);
+        return m.gone;
+      });
+      std::this_thread::sleep_for(2ms);
+    }
+    for (Machine& m : machines) enet_host_destroy(m.host);
+  }
+
+  std::atomic<bool> stop_{false};
+  std::atomic<int> arrived_{0};
+  std::atomic<int> held_{0};
+  std::thread thread_;
+};
+
+std::vector<std::string> LoopbackAddresses(int first, int last) {
+  std::vector<std::string> out;
+  for (int a = first; a <= last; ++a) out.push_back("127.0.0." + std::to_string(a));
+  return out;
+}
 
 // Forged requests (each from another port, never acknowledged) hold a few
 // handshakes per address, for a few seconds; a machine elsewhere joins
@@ -773,6 +864,122 @@ TEST_F(NetAdmission, ASearchFloodFromManyAddressesStarvesNoSearcher) {
   host.reset();
   std::filesystem::remove_all(std::filesystem::path(store).parent_path());
   RegSetStorePath("");
+}
+
+// Machines that join and never bring a player, arriving at 5, 10 or 20 a
+// second from many addresses or from two, on top of a first wave that takes
+// every machine number at once: a machine whose player comes along gets into
+// the lobby within 5 s all the same. The host's clock stands still, so no
+// machine of the flood ever runs out of its time to bring a player: only
+// one giving way lets the player in. From two addresses the flood holds a
+// few numbers only, and the player finds one free. Links that never join,
+// a first wave of them more than the host takes, do not keep him out either.
+struct FloodCase {
+  const char* name;
+  std::vector<std::string> addresses;  // none: no flood
+  int perSecond;
+  bool join = true;
+};
+
+void JoinDuringFloods(const std::vector<FloodCase>& cases) {
+  for (const FloodCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackHost host;
+    ASSERT_TRUE(host.Start());
+    PumpThread pump(&host.session);
+    NetSession client;
+    ASSERT_EQ(client.SelectProvider(1, 0), kNetOk);
+    int found = 0;
+    for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
+    ASSERT_GE(found, 1);
+    std::optional<PlayerlessFlood> flood;
+    if (!c.addresses.empty()) flood.emplace(host.port, c.addresses, c.perSecond, c.join ? 15 : 40, c.join);
+    std::this_thread::sleep_for(700ms);
+    const int held = flood ? flood->held() : 0;
+    const auto began = std::chrono::steady_clock::now();
+    int slot = -1;
+    if (client.JoinSession(0) == kNetOk) slot = client.AddLocalPlayer("HONEST");
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+    EXPECT_EQ(slot, 1);
+    EXPECT_LT(took, 5000ms);
+    if (c.addresses.size() <= 2 && c.join) {
+      EXPECT_LE(held, 3 * static_cast<int>(c.addresses.size())) << "machines without a player from one address";
+    }
+    if (flood) EXPECT_GE(flood->arrived(), 15 + c.perSecond / 2);
+    std::printf("%s: the player got into the lobby in %.1f ms (flood machines held: %d)\n", c.name,
+                static_cast<double>(took.count()) / 1000.0, held);
+    client.Close();
+  }
+}
+
+TEST_F(NetAdmission, APlayerGetsInWhileMachinesWithoutPlayersFloodFromManyAddresses) {
+  const std::vector<std::string> many = LoopbackAddresses(2, 60);
+  JoinDuringFloods({{"no flood", {}, 0},
+                    {"59 addresses, 5 a second", many, 5},
+                    {"59 addresses, 10 a second", many, 10},
+                    {"59 addresses, 20 a second", many, 20},
+                    {"59 addresses, 20 links a second that never join", many, 20, false}});
+}
+
+TEST_F(NetAdmission, APlayerGetsInWhileMachinesWithoutPlayersFloodFromTwoAddresses) {
+  const std::vector<std::string> two = LoopbackAddresses(2, 3);
+  JoinDuringFloods({{"2 addresses, 5 a second", two, 5},
+                    {"2 addresses, 10 a second", two, 10},
+                    {"2 addresses, 20 a second", two, 20}});
+}
+
+// A person still typing his name (his machine joined, his player not yet
+// there) keeps his place while machines without a player flood in; a
+// machine that brings its player gets in meanwhile, one of the flood making
+// room for it, and then the person brings his.
+TEST_F(NetAdmission, APersonTypingHisNameKeepsHisPlaceInAFlood) {
+  LoopbackHost host;
+  ASSERT_TRUE(host.Start());
+  PumpThread pump(&host.session);
+  NetSession typing;
+  ASSERT_EQ(typing.SelectProvider(1, 0), kNetOk);
+  int found = 0;
+  for (int i = 0; i < 5 && found == 0; ++i) found = typing.EnumSessions();
+  ASSERT_GE(found, 1);
+  ASSERT_EQ(typing.JoinSession(0), kNetOk);
+  ASSERT_GE(typing.MachineId(), 0);
+  // His machine keeps its link alive while he types.
+  auto typeFor = [&](std::chrono::milliseconds how) {
+    const auto end = std::chrono::steady_clock::now() + how;
+    while (std::chrono::steady_clock::now() < end) {
+      typing.Pump();
+      typing.WaitForTraffic(5);
+    }
+  };
+  PlayerlessFlood flood(host.port, LoopbackAddresses(2, 60), 20, 15);
+  typeFor(1000ms);
+  EXPECT_GE(flood.held(), 13) << "the flood has every other number";
+  NetSession player;
+  EXPECT_EQ(JoinHonestly(player, "PLAYER"), 1);
+  typeFor(500ms);
+  EXPECT_FALSE(typing.WasRemoved());
+  EXPECT_FALSE(typing.HostLost());
+  EXPECT_EQ(typing.AddLocalPlayer("TYPIST"), 2);
+  player.Close();
+  typing.Close();
+}
+
+// In the lobby a machine that brought a player and let him go is no person
+// typing his name: it is taken out at once (told why), and its number is
+// free again.
+TEST_F(NetAdmission, AMachineThatLetsItsPlayerGoInTheLobbyIsTakenOut) {
+  LoopbackHost host;
+  ASSERT_TRUE(host.Start());
+  RawMachine fickle("127.0.0.2");
+  ASSERT_TRUE(fickle.ok());
+  ASSERT_GE(fickle.Join(host), 0);
+  ASSERT_EQ(fickle.Add(host, "FICKLE"), 1);
+  fickle.Send({netwire::kLeft, 1});
+  EXPECT_TRUE(fickle.Until([&] { return fickle.disconnected; }, [&] { host.Pump(); }));
+  EXPECT_FALSE(fickle.Last(netwire::kRemoved).empty()) << "it is told why";
+  EXPECT_EQ(host.session.LinkedMachines(), 0);
+  EXPECT_EQ(host.session.GetSlotState(1), kSlotFree);
 }
 
 }  // namespace

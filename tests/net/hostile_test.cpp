@@ -1,6 +1,11 @@
 // Messages from a machine that does not play by the rules: every one of them
 // is dropped without a crash and without effect on the game.
 #include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/debug.h"
 
 #include "tests/net/net_test_util.h"
 
@@ -275,6 +280,58 @@ TEST(NetHostile, HostileHostCannotCrashAClient) {
   EXPECT_EQ(client.session.GetSlotState(1), kSlotLocal);
   EXPECT_EQ(client.session.PlayerCount(), 1);  // nobody was added by the junk
   EXPECT_EQ(client.session.PendingMessages(), 0u);
+}
+
+// A machine that opens link after link, each saying it is a member already
+// linked up here, has every one refused; the host writes a line a second
+// about them, each with the count of the others like it, and keeps its
+// member.
+TEST(NetHostile, AFloodOfForgedLinksWritesALineASecond) {
+  NetHub hub;
+  VirtualClock clock(1000);
+  Machine host(&hub, &clock), member(&hub, &clock);
+  ASSERT_EQ(host.session.SelectProvider(1, 0), kNetOk);
+  ASSERT_EQ(host.session.CreateSession("GAME"), kNetOk);
+  ASSERT_EQ(host.session.AddLocalPlayer("HOST"), 0);
+  member.session.SetWaitHook([&] { host.session.Pump(); });
+  ASSERT_EQ(member.session.SelectProvider(1, 0), kNetOk);
+  ASSERT_EQ(member.session.EnumSessions(), 1);
+  ASSERT_EQ(member.session.JoinSession(0), kNetOk);
+  ASSERT_EQ(member.session.AddLocalPlayer("MEMBER"), 1);
+  const uint8_t hello[] = {netwire::kHello, static_cast<uint8_t>(member.session.MachineId())};
+
+  auto forger = hub.MakeTransport();
+  std::vector<NetSessionInfo> found;
+  forger->Discover(&found, 0);
+  ASSERT_FALSE(found.empty());
+  std::vector<std::string> lines;
+  DebugSink old = SetDebugSink([&](const std::string& line) { lines.push_back(line); });
+  constexpr int kLinks = 5000;
+  for (int i = 0; i < kLinks; ++i) {
+    forger->Send(forger->Connect(found[0]), hello, sizeof hello);
+    host.session.Pump();
+    member.session.Pump();
+    NetTransportEvent ev;
+    while (forger->Poll(&ev)) {
+    }
+    if (i % 50 == 49) clock.Advance(100);  // ten seconds in all
+  }
+  clock.Advance(1000);
+  host.session.Pump();  // the last second is over
+  SetDebugSink(old);
+  int written = 0;
+  long leftOut = 0;
+  for (const std::string& l : lines) {
+    if (l.find("refused as machine") == std::string::npos) continue;
+    ++written;
+    const size_t at = l.find("and ");
+    if (at != std::string::npos) leftOut += std::strtol(l.c_str() + at + 4, nullptr, 10);
+  }
+  EXPECT_LE(written, 12) << "one a second";
+  EXPECT_EQ(written + leftOut, kLinks) << "every refused link is told";
+  EXPECT_LE(lines.size(), 20u);
+  EXPECT_EQ(host.session.LinkedMachines(), 1);
+  EXPECT_EQ(host.session.GetSlotState(1), kSlotRemote);
 }
 
 }  // namespace
