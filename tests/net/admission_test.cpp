@@ -27,28 +27,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
 
-sockaddr_in Address(const char* ip, int port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  inet_pton(AF_INET, ip, &a.sin_addr);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  return a;
-}
-
-// A UDP socket on ip, any port, that never blocks.
-int UdpSocket(const char* ip) {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a = Address(ip, 0);
-  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    if (s >= 0) close(s);
-    return -1;
-  }
-  fcntl(s, F_SETFL, O_NONBLOCK);
-  return s;
-}
-
 void SendTo(int s, int port, const Bytes& d) {
-  sockaddr_in to = Address("127.0.0.1", port);
+  sockaddr_in to = LoopbackAddress("127.0.0.1", port);
   sendto(s, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
 
@@ -360,7 +340,7 @@ TEST_F(NetAdmission, ForgedConnectionRequestsDoNotKeepAMachineOut) {
   auto forge = [&](int n) {
     std::vector<int> senders;
     for (int i = 0; i < n; ++i) {
-      senders.push_back(UdpSocket("127.0.0.2"));
+      senders.push_back(NonBlockingUdp("127.0.0.2"));
       SendTo(senders.back(), host.port, ConnectRequest(0x1000u + static_cast<uint32_t>(i)));
     }
     host.Pump(3);
@@ -387,7 +367,7 @@ TEST_F(NetAdmission, ForgedConnectionRequestsDoNotKeepAMachineOut) {
       for (int a = 2; a <= 9 && !stop; ++a) {
         const std::string ip = "127.0.0." + std::to_string(a);
         for (int i = 0; i < 4; ++i) {
-          int s = UdpSocket(ip.c_str());
+          int s = NonBlockingUdp(ip.c_str());
           SendTo(s, host.port, ConnectRequest(id++));
           close(s);
         }
@@ -426,7 +406,7 @@ TEST_F(NetAdmission, AHandshakeFloodFromManyAddressesKeepsNoMachineOut) {
             while (!stop_) {
               for (int a = 0; a < addresses && !stop_; ++a) {
                 const std::string ip = "127.0." + std::to_string(a / 250) + "." + std::to_string(2 + a % 250);
-                int s = UdpSocket(ip.c_str());
+                int s = NonBlockingUdp(ip.c_str());
                 if (s < 0) continue;
                 SendTo(s, port, ConnectRequest(id++));
                 close(s);
@@ -726,7 +706,7 @@ TEST_F(NetAdmission, SearchPortIsNoReflector) {
     std::memcpy(q.data(), tag, std::min<size_t>(4, size));
     return q;
   };
-  int asker = UdpSocket("127.0.0.1");
+  int asker = NonBlockingUdp("127.0.0.1");
   ASSERT_GE(asker, 0);
   struct Case {
     Bytes query;
@@ -761,7 +741,7 @@ TEST_F(NetAdmission, SearchPortIsNoReflector) {
   int total = 0;
   std::vector<int> others;
   for (int a = 2; a <= 9; ++a) {
-    others.push_back(UdpSocket(("127.0.0." + std::to_string(a)).c_str()));
+    others.push_back(NonBlockingUdp(("127.0.0." + std::to_string(a)).c_str()));
     total += ask(others.back(), 8);
   }
   EXPECT_EQ(total, 32);
@@ -811,10 +791,10 @@ TEST_F(NetAdmission, ASearchFloodFromManyAddressesStarvesNoSearcher) {
   constexpr int kFlooders = 16, kSteps = 100, kStepMs = 50, kEvery = 20;
   std::vector<int> flooders;
   for (int a = 0; a < kFlooders; ++a) {
-    flooders.push_back(UdpSocket(("127.0.0." + std::to_string(a + 2)).c_str()));
+    flooders.push_back(NonBlockingUdp(("127.0.0." + std::to_string(a + 2)).c_str()));
     ASSERT_GE(flooders.back(), 0);
   }
-  const int honest = UdpSocket("127.0.0.1");
+  const int honest = NonBlockingUdp("127.0.0.1");
   ASSERT_GE(honest, 0);
   std::vector<int> floodAnswers(kFlooders, 0);
   int asked = 0, answered = 0, total = 0, askedAt = 0, longestWait = 0;

@@ -2,6 +2,7 @@
 // Sessions over real UDP on this machine: free ports and a settings store
 // that keeps the game port, the search and the broadcast on loopback.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,23 +56,45 @@ inline std::string WriteLoopbackSettings(int port, bool withHostAddress) {
   return path;
 }
 
-// A transport kept answering on a thread of its own (its events read and
-// let go) until Stop or the end of the scope, so that a failed assertion
-// cannot leave the thread running.
-class PolledTransport {
+// ip:port as a socket address (ip dotted, 127.0.0.x standing for another
+// machine on the loopback).
+inline sockaddr_in LoopbackAddress(const char* ip, int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  inet_pton(AF_INET, ip, &a.sin_addr);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  return a;
+}
+
+// A UDP socket bound to ip:port (any port for 0) that never blocks; -1 when
+// it cannot be made. `shared` lets it share the port with sockets of the
+// game's own (to hear the search's broadcasts).
+inline int NonBlockingUdp(const char* ip, int port = 0, bool shared = false) {
+  int s = socket(AF_INET, SOCK_DGRAM, 0);
+  if (s < 0) return -1;
+  const int on = 1;
+  if (shared) setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a = LoopbackAddress(ip, port);
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(s);
+    return -1;
+  }
+  fcntl(s, F_SETFL, O_NONBLOCK);
+  return s;
+}
+
+// Runs `body` again and again on a thread of its own until Stop or the end
+// of the scope, so that a failed assertion cannot leave the thread running.
+class Background {
  public:
-  explicit PolledTransport(NetTransport* transport)
-      : thread_([this, transport] {
-          NetTransportEvent ev;
-          while (!stop_) {
-            while (transport->Poll(&ev)) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-          }
+  template <typename Body>
+  explicit Background(Body body)
+      : thread_([this, body] {
+          while (!stop_) body();
         }) {}
-  PolledTransport(const PolledTransport&) = delete;
-  PolledTransport& operator=(const PolledTransport&) = delete;
-  ~PolledTransport() { Stop(); }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+  ~Background() { Stop(); }
   void Stop() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
@@ -80,4 +103,21 @@ class PolledTransport {
  private:
   std::atomic<bool> stop_{false};
   std::thread thread_;
+};
+
+// A transport kept answering in the background (its events read and let
+// go).
+class PolledTransport {
+ public:
+  explicit PolledTransport(NetTransport* transport)
+      : thread_([transport] {
+          NetTransportEvent ev;
+          while (transport->Poll(&ev)) {
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }) {}
+  void Stop() { thread_.Stop(); }
+
+ private:
+  Background thread_;
 };

@@ -35,30 +35,6 @@ constexpr int kFloodPerSecond = 20;  // each address, far beyond its share of an
 // How many rows one answering address may take: "a few".
 constexpr size_t kRowsPerAddress = 4;
 
-sockaddr_in Ip(const char* ip, int port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  inet_pton(AF_INET, ip, &a.sin_addr);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  return a;
-}
-
-// A UDP socket bound to ip:port that never blocks; `shared` lets it share
-// the port with the host's own sockets (to hear the search's broadcasts).
-int Udp(const char* ip, int port = 0, bool shared = false) {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  if (s < 0) return -1;
-  const int on = 1;
-  if (shared) setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in a = Ip(ip, port);
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(s);
-    return -1;
-  }
-  fcntl(s, F_SETFL, O_NONBLOCK);
-  return s;
-}
-
 Bytes Question() {
   Bytes q(26, 0);
   std::memcpy(q.data(), "KLQ1", 4);
@@ -98,7 +74,7 @@ bool ReadAnswer(const uint8_t* d, size_t n, Heard* out) {
 template <typename Serve>
 bool AskHost(int s, int searchPort, Heard* out, Serve serve) {
   const Bytes q = Question();
-  sockaddr_in to = Ip("127.0.0.1", searchPort);
+  sockaddr_in to = LoopbackAddress("127.0.0.1", searchPort);
   for (int attempt = 0; attempt < 5; ++attempt) {
     sendto(s, q.data(), q.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     const auto until = Clock::now() + 200ms;
@@ -112,26 +88,6 @@ bool AskHost(int s, int searchPort, Heard* out, Serve serve) {
   }
   return false;
 }
-
-// Runs `body` on a thread until Stop or the end of the scope.
-class Background {
- public:
-  template <typename Body>
-  explicit Background(Body body) : thread_([this, body] {
-      while (!stop_) body();
-    }) {}
-  Background(const Background&) = delete;
-  Background& operator=(const Background&) = delete;
-  ~Background() { Stop(); }
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 enum Attack : unsigned {
   kCopiedToken = 1,   // the neighbour answers with the host's port and token, and a name of his own
@@ -177,7 +133,7 @@ TEST_P(SessionSearchUnderAttack, TheRealHostIsListedOnceAtItsOwnAddress) {
     }
   } cleanup{store, {}};
   auto socketAt = [&](const char* ip, int p = 0, bool shared = false) {
-    const int s = Udp(ip, p, shared);
+    const int s = NonBlockingUdp(ip, p, shared);
     cleanup.sockets.push_back(s);
     return s;
   };
@@ -229,7 +185,7 @@ TEST_P(SessionSearchUnderAttack, TheRealHostIsListedOnceAtItsOwnAddress) {
       ASSERT_GE(flooders.back(), 0);
     }
   const Bytes question = Question();
-  const sockaddr_in searchPort = Ip("127.0.0.1", port + 1);
+  const sockaddr_in searchPort = LoopbackAddress("127.0.0.1", port + 1);
   auto nextRound = Clock::now();
   Background flood([&] {
     if (flooders.empty()) return std::this_thread::sleep_for(10ms);
@@ -314,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The host's own token, as an answer to a question from this machine.
 uint32_t OwnToken(NetTransport* host, int searchPort) {
-  const int s = Udp("127.0.0.1");
+  const int s = NonBlockingUdp("127.0.0.1");
   Heard heard;
   NetTransportEvent ev;
   const bool ok = AskHost(s, searchPort, &heard, [&] {
