@@ -407,7 +407,7 @@ void GenerateSwim(Output& out) {
         cairo_move_to(cr, kWeedW / 2.0, kWeedH);
         cairo_curve_to(cr, kWeedW / 2.0 + sway, kWeedH * 0.6, kWeedW / 2.0 - sway, kWeedH * 0.3,
                        kWeedW / 2.0 + sway, 4 + kind * 10);
-        SetRgb(cr, {40, 130 + kind * 30, 60});
+        SetRgb(cr, {40, static_cast<uint8_t>(130 + kind * 30), 60});
         cairo_set_line_width(cr, 7);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(cr);
