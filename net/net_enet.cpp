@@ -388,15 +388,8 @@ class EnetTransport : public NetTransport {
     while (askSocket_ != ENET_SOCKET_NULL && std::chrono::steady_clock::now() < deadline) {
       got.clear();
       if (TakeAnswersOnce(&got)) {
-        for (const NetSessionInfo& info : got) {
-          const long row = SessionRow(*out, info);
-          if (row < 0) continue;
-          if (static_cast<size_t>(row) == out->size()) {
-            out->push_back(info);
-          } else {
-            (*out)[static_cast<size_t>(row)].name = info.name;  // as its own address answers now
-          }
-        }
+        bool changed = false;
+        for (const NetSessionInfo& info : got) TakeIntoSessionList(out, info, &changed);
         continue;
       }
       enet_uint32 cond = ENET_SOCKET_WAIT_RECEIVE;

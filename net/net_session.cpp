@@ -44,6 +44,32 @@ constexpr uint32_t kAskAgainMs = 1000;
 constexpr uint32_t kForgetFoundMs = 4000;
 
 bool ValidSlot(int s) { return s >= 0 && s < kNetPlayerSlots; }
+
+// One of several machines or links that must give way to a newcomer.
+struct GiveWayCandidate {
+  int id;
+  std::string address;  // where it came from
+  uint32_t age;         // how long it has been here, ms
+};
+
+// Who gives way: one of the address with the most candidates (a flood's
+// before a single machine's), and of those the oldest (the first of equal
+// age), or the youngest when `youngest` (the last of equal age). -1 when
+// there is none.
+int ChooseWhoGivesWay(const std::vector<GiveWayCandidate>& candidates, bool youngest) {
+  std::map<std::string, int> perAddress;
+  for (const GiveWayCandidate& c : candidates) ++perAddress[c.address];
+  const GiveWayCandidate* victim = nullptr;
+  for (const GiveWayCandidate& c : candidates) {
+    if (victim) {
+      const int mine = perAddress[c.address], theirs = perAddress[victim->address];
+      if (mine < theirs) continue;
+      if (mine == theirs && (youngest ? c.age > victim->age : c.age <= victim->age)) continue;
+    }
+    victim = &c;
+  }
+  return victim ? victim->id : -1;
+}
 bool ToAll(int to) { return to == kNetToAll || to == kNetToAllButSelf; }
 bool ValidMachine(int id) { return id >= 0 && id < kMaxMachines; }
 
@@ -166,20 +192,10 @@ int NetSession::EnumSessions(int, int) {
 bool NetSession::TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t now) {
   bool changed = false;
   for (const NetSessionInfo& a : answers) {
-    const long row = SessionRow(found_, a);
+    const long row = TakeIntoSessionList(&found_, a, &changed);
     if (row < 0) continue;
-    const size_t i = static_cast<size_t>(row);
-    if (i < found_.size()) {
-      foundHeard_[i] = now;
-      if (found_[i].name != a.name) {
-        found_[i].name = a.name;
-        changed = true;
-      }
-      continue;
-    }
-    found_.push_back(a);
-    foundHeard_.push_back(now);
-    changed = true;
+    foundHeard_.resize(found_.size(), now);
+    foundHeard_[static_cast<size_t>(row)] = now;
   }
   return changed;
 }
@@ -271,11 +287,7 @@ int NetSession::Join(const NetSessionInfo& host, const char* player) {
   }
   if (lost) {
     if (hostLink_ >= 0) transport_->Disconnect(hostLink_);
-    const bool untilPlayer = refusedUntilPlayer_;
-    const int hostSlot = refusedHostSlot_;
-    ResetSession();
-    refusedUntilPlayer_ = untilPlayer;
-    refusedHostSlot_ = hostSlot;
+    ResetSession();  // the refusal's reason and host slot stay for JoinSession
     return kNetErrLost;
   }
   auto it = peers_.find(hostId_);
@@ -351,9 +363,7 @@ void NetSession::ResetSession() {
 
 int NetSession::SlotsOf(int machine) const {
   int n = 0;
-  for (int s = 0; s < kNetPlayerSlots; ++s)
-    n += slots_[s].state != kSlotFree &&
-         (slots_[s].state == kSlotLocal ? selfId_ : slots_[s].machine) == machine;
+  for (int s = 0; s < kNetPlayerSlots; ++s) n += slots_[s].state != kSlotFree && MachineOf(s) == machine;
   return n;
 }
 
@@ -930,22 +940,12 @@ void NetSession::NewLinkPacket(int link, const std::vector<uint8_t>& p) {
 // oldest of the address with the most gives way, so that links opened only
 // to be held cannot keep out a machine that joins.
 void NetSession::MakeRoomForLink() {
-  std::map<std::string, int> perAddress;
-  std::map<int, std::string> addressOf;
-  for (const auto& [id, link] : links_) {
-    if (!link.incoming || link.machine >= 0 || link.hello >= 0) continue;
-    addressOf[id] = transport_->RemoteAddress(id).address;
-    ++perAddress[addressOf[id]];
-  }
   const uint32_t now = Now();
-  int victim = -1;
-  for (const auto& [id, address] : addressOf) {
-    if (victim >= 0) {
-      const int mine = perAddress[address], theirs = perAddress[addressOf[victim]];
-      if (mine < theirs || (mine == theirs && now - links_[id].opened <= now - links_[victim].opened)) continue;
-    }
-    victim = id;
-  }
+  std::vector<GiveWayCandidate> silent;
+  for (const auto& [id, link] : links_)
+    if (link.incoming && link.machine < 0 && link.hello < 0)
+      silent.push_back({id, transport_->RemoteAddress(id).address, now - link.opened});
+  const int victim = ChooseWhoGivesWay(silent, false);
   if (victim < 0) return;
   transport_->Disconnect(victim);
   links_.erase(victim);
@@ -1050,19 +1050,11 @@ int NetSession::PlayerlessAt(const std::string& address) const {
 // flood's. Returns the number, -1 when none gave way.
 int NetSession::MakeRoomForPlayer() {
   const uint32_t now = Now();
-  std::map<std::string, int> perAddress;
+  std::vector<GiveWayCandidate> playerless;
   for (const auto& [id, peer] : peers_)
-    if (!peer.lost && !peer.announced && SlotsOf(id) == 0) ++perAddress[peer.address.address];
-  int victim = -1;
-  for (const auto& [id, peer] : peers_) {
-    if (peer.lost || peer.announced || SlotsOf(id) > 0) continue;
-    if (victim >= 0) {
-      const Peer& v = peers_.at(victim);
-      const int mine = perAddress[peer.address.address], theirs = perAddress[v.address.address];
-      if (mine < theirs || (mine == theirs && now - peer.since > now - v.since)) continue;
-    }
-    victim = id;
-  }
+    if (!peer.lost && !peer.announced && SlotsOf(id) == 0)
+      playerless.push_back({id, peer.address.address, now - peer.since});
+  const int victim = ChooseWhoGivesWay(playerless, true);
   if (victim < 0) return -1;
   log_.Printf(now, victim, "network: machine %d, without a player, gave way to one that brings a player\n", victim);
   TakeOut(victim);

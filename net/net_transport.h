@@ -40,17 +40,28 @@ inline bool SameSession(const NetSessionInfo& a, const NetSessionInfo& b) {
   return a.thisMachine && b.thisMachine && a.token != 0 && a.token == b.token;
 }
 
-// Where an answer goes in a session list: the index of its session's row,
-// list.size() for a new row, or -1 when it has no place (its address has its
-// rows already, or the list is full).
-inline long SessionRow(const std::vector<NetSessionInfo>& list, const NetSessionInfo& answer) {
+// Puts an answer of a search into a session list: its session's row takes
+// the name its own address gives now, a new session comes last. Returns the
+// row, or -1 when the answer has no place (its address has its rows
+// already, or the list is full); *changed is set when the list changed.
+inline long TakeIntoSessionList(std::vector<NetSessionInfo>* list, const NetSessionInfo& answer,
+                                bool* changed) {
   size_t sameAddress = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (SameSession(list[i], answer)) return static_cast<long>(i);
-    sameAddress += list[i].address == answer.address ? 1 : 0;
+  for (size_t i = 0; i < list->size(); ++i) {
+    NetSessionInfo& row = (*list)[i];
+    if (SameSession(row, answer)) {
+      if (row.name != answer.name) {
+        row.name = answer.name;
+        *changed = true;
+      }
+      return static_cast<long>(i);
+    }
+    sameAddress += row.address == answer.address ? 1 : 0;
   }
-  if (sameAddress >= kSessionsPerAddress || list.size() >= kMaxSessionsListed) return -1;
-  return static_cast<long>(list.size());
+  if (sameAddress >= kSessionsPerAddress || list->size() >= kMaxSessionsListed) return -1;
+  list->push_back(answer);
+  *changed = true;
+  return static_cast<long>(list->size() - 1);
 }
 
 struct NetTransportEvent {

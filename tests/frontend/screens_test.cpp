@@ -74,6 +74,14 @@ class ScreensTest : public ::testing::Test {
     }
     return 0;
   }
+  // Enter tapped through the shop's medals and standings to its items.
+  void EnterToShopItems(ShopScreen* shop) {
+    for (int i = 0; i < 100 && shop->State() != 7; ++i) {
+      if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
+      else Step();
+    }
+    ASSERT_EQ(shop->State(), 7);
+  }
   int Tap(int vk) {
     KeyboardKeyDown(vk, false);
     int r = Step();
@@ -607,11 +615,7 @@ TEST_F(ScreensTest, ShopTurnsOfTwoPlayersAndComputerShopping) {
   EXPECT_EQ(shop->Snapshot().players[0].points, 0) << "the save is from before the awards";
   EXPECT_EQ(g_players[0].points, 10);
   EXPECT_EQ(g_players[1].money, 3500);
-  for (int i = 0; i < 100 && shop->State() != 7; ++i) {
-    if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
-    else Step();
-  }
-  ASSERT_EQ(shop->State(), 7);
+  ASSERT_NO_FATAL_FAILURE(EnterToShopItems(shop));
   EXPECT_EQ(shop->Buyer(), 0);
   Tap(kVkReturn);  // strength
   Steps(8);
@@ -784,11 +788,7 @@ TEST_F(ScreensTest, ASavedNetworkGameIsNotLoadedByAMachineThatJoined) {
 TEST_F(ScreensTest, ShopTurnIsDecidedByWhatWasClicked) {
   SetUpChampionship(0, 3, 0);
   ShopScreen* shop = Make<ShopScreen>();
-  for (int i = 0; i < 100 && shop->State() != 7; ++i) {
-    if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
-    else Step();
-  }
-  ASSERT_EQ(shop->State(), 7);
+  ASSERT_NO_FATAL_FAILURE(EnterToShopItems(shop));
   MouseMoveTo(100, 100);
   Step();
   ASSERT_EQ(shop->Selected(), kItemStrength);
@@ -826,11 +826,7 @@ TEST_F(ScreensTest, APressAtAHandOverIsNotTakenByWhatComesNext) {
   auto shopAtItems = [&] {
     SetUpChampionship(0, 2, 0);
     shop = Make<ShopScreen>();
-    for (int i = 0; i < 100 && shop->State() != 7; ++i) {
-      if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
-      else Step();
-    }
-    ASSERT_EQ(shop->State(), 7);
+    ASSERT_NO_FATAL_FAILURE(EnterToShopItems(shop));
     money = g_players[0].money;
   };
   // The shop at its standings, Enter tapped through the medals.
@@ -964,11 +960,7 @@ TEST_F(ScreensTest, ClickOnNothingChoosesNothingLater) {
        [&] {
          SetUpChampionship(0, 2, 0);
          shop = Make<ShopScreen>();
-         for (int i = 0; i < 100 && shop->State() != 7; ++i) {
-           if (shop->State() == 1 || shop->State() == 4) Tap(kVkReturn);
-           else Step();
-         }
-         ASSERT_EQ(shop->State(), 7);
+         ASSERT_NO_FATAL_FAILURE(EnterToShopItems(shop));
          money = g_players[0].money;
        },
        300, 420, 100, 100, 10,

@@ -21,16 +21,21 @@ bool StartGame(LobbyNet& net, uint32_t seed) {
   return net[0].lobby->SendStart(seed);
 }
 
-// A record that names an athlete somebody else holds (sent without the
-// claim the host would refuse) is not taken by the host: the sender stays
-// "joining", and the host's start would carry no athlete twice.
-TEST(LobbyAdmission, ARecordWithAnAthleteAnotherHoldsIsRefused) {
-  LobbyNet net;
+// HOST, ONE and TWO in the lobby, and ONE granted ZARU (character 2).
+void OneHoldsZaru(LobbyNet& net) {
   ASSERT_NO_FATAL_FAILURE(net.OpenNamed({"HOST", "ONE", "TWO"}));
   net.Run();
   ASSERT_TRUE(net[1].lobby->SendClaim(2));
   net.Run();
   ASSERT_TRUE(net[1].seen.claimGranted);
+}
+
+// A record that names an athlete somebody else holds (sent without the
+// claim the host would refuse) is not taken by the host: the sender stays
+// "joining", and the host's start would carry no athlete twice.
+TEST(LobbyAdmission, ARecordWithAnAthleteAnotherHoldsIsRefused) {
+  LobbyNet net;
+  ASSERT_NO_FATAL_FAILURE(OneHoldsZaru(net));
   ASSERT_TRUE(net[0].lobby->HostTakeCharacter(4));
   net[0].ChooseCountry(3);
   net.Run();
@@ -80,11 +85,7 @@ LineCount CountLines(const std::vector<std::string>& lines, const char* kind) {
 // refused record is counted, and the log stays short.
 TEST(LobbyAdmission, AFloodOfRefusedRecordsWritesALineASecond) {
   LobbyNet net;
-  ASSERT_NO_FATAL_FAILURE(net.OpenNamed({"HOST", "ONE", "TWO"}));
-  net.Run();
-  ASSERT_TRUE(net[1].lobby->SendClaim(2));
-  net.Run();
-  ASSERT_TRUE(net[1].seen.claimGranted);
+  ASSERT_NO_FATAL_FAILURE(OneHoldsZaru(net));
   std::vector<std::string> lines;
   DebugSink old = SetDebugSink([&](const std::string& line) { lines.push_back(line); });
   const int droppedBefore = net[0].seen.dropped;

@@ -123,13 +123,19 @@ class PumpThread {
   std::thread thread_;
 };
 
+// Searches a few times (the host rations its answers) until a session is
+// found; false when none is.
+bool SearchUntilFound(NetSession& client) {
+  int found = 0;
+  for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
+  return found >= 1;
+}
+
 // An honest machine's session finds the host, joins and adds its player:
 // the slot, or -1 when any step fails.
 int JoinHonestly(NetSession& client, const char* name) {
   if (client.SelectProvider(1, 0) != kNetOk) return -1;
-  int found = 0;
-  for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
-  if (found == 0 || client.JoinSession(0) != kNetOk) return -1;
+  if (!SearchUntilFound(client) || client.JoinSession(0) != kNetOk) return -1;
   return client.AddLocalPlayer(name);
 }
 
@@ -436,9 +442,7 @@ TEST_F(NetAdmission, AHandshakeFloodFromManyAddressesKeepsNoMachineOut) {
     ASSERT_GE(flood.sent(), addresses * 4);
     NetSession client;
     ASSERT_EQ(client.SelectProvider(1, 0), kNetOk);
-    int found = 0;
-    for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
-    ASSERT_GE(found, 1);
+    ASSERT_TRUE(SearchUntilFound(client));
     const auto began = std::chrono::steady_clock::now();
     int slot = -1;
     if (client.JoinSession(0) == kNetOk) slot = client.AddLocalPlayer("HONEST");
@@ -667,9 +671,7 @@ TEST_F(NetAdmission, AJoinAfterAFailedJoinSucceeds) {
   ASSERT_EQ(client.SelectProvider(1, 0), kNetOk);
   {
     PumpThread answering(&host.session);
-    int found = 0;
-    for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
-    ASSERT_GE(found, 1);
+    ASSERT_TRUE(SearchUntilFound(client));
   }
   // The host looks at nothing while the first attempt waits for it.
   EXPECT_NE(client.JoinSession(0), kNetOk);
@@ -869,9 +871,7 @@ void JoinDuringFloods(const std::vector<FloodCase>& cases) {
     PumpThread pump(&host.session);
     NetSession client;
     ASSERT_EQ(client.SelectProvider(1, 0), kNetOk);
-    int found = 0;
-    for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
-    ASSERT_GE(found, 1);
+    ASSERT_TRUE(SearchUntilFound(client));
     std::optional<PlayerlessFlood> flood;
     if (!c.addresses.empty()) flood.emplace(host.port, c.addresses, c.perSecond, c.join ? 15 : 40, c.join);
     std::this_thread::sleep_for(700ms);
@@ -919,9 +919,7 @@ TEST_F(NetAdmission, APersonTypingHisNameKeepsHisPlaceInAFlood) {
   PumpThread pump(&host.session);
   NetSession typing;
   ASSERT_EQ(typing.SelectProvider(1, 0), kNetOk);
-  int found = 0;
-  for (int i = 0; i < 5 && found == 0; ++i) found = typing.EnumSessions();
-  ASSERT_GE(found, 1);
+  ASSERT_TRUE(SearchUntilFound(typing));
   ASSERT_EQ(typing.JoinSession(0), kNetOk);
   ASSERT_GE(typing.MachineId(), 0);
   // His machine keeps its link alive while he types.

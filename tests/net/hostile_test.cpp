@@ -112,13 +112,27 @@ class Rogue {
   uint8_t seq_ = 0;
 };
 
+// The host's game, with its player in slot 0.
+void OpenHostGame(Machine& host) {
+  ASSERT_EQ(host.session.SelectProvider(1, 0), kNetOk);
+  ASSERT_EQ(host.session.CreateSession("GAME"), kNetOk);
+  ASSERT_EQ(host.session.AddLocalPlayer("HOST"), 0);
+}
+
+// A member joins the host's game with its player in slot 1.
+void JoinAsMember(Machine& member, Machine& host) {
+  member.session.SetWaitHook([&host] { host.session.Pump(); });
+  ASSERT_EQ(member.session.SelectProvider(1, 0), kNetOk);
+  ASSERT_EQ(member.session.EnumSessions(), 1);
+  ASSERT_EQ(member.session.JoinSession(0), kNetOk);
+  ASSERT_EQ(member.session.AddLocalPlayer("MEMBER"), 1);
+}
+
 TEST(NetHostile, JunkFromAPlayerIsIgnoredAndTheGameGoesOn) {
   NetHub hub;
   VirtualClock clock(1000);
   Machine host(&hub, &clock);
-  ASSERT_EQ(host.session.SelectProvider(1, 0), kNetOk);
-  ASSERT_EQ(host.session.CreateSession("GAME"), kNetOk);
-  ASSERT_EQ(host.session.AddLocalPlayer("HOST"), 0);
+  ASSERT_NO_FATAL_FAILURE(OpenHostGame(host));
   Rogue rogue(&hub);
   ASSERT_TRUE(rogue.Join(host.session));
   ASSERT_EQ(rogue.slot(), 1);
@@ -290,14 +304,8 @@ TEST(NetHostile, AFloodOfForgedLinksWritesALineASecond) {
   NetHub hub;
   VirtualClock clock(1000);
   Machine host(&hub, &clock), member(&hub, &clock);
-  ASSERT_EQ(host.session.SelectProvider(1, 0), kNetOk);
-  ASSERT_EQ(host.session.CreateSession("GAME"), kNetOk);
-  ASSERT_EQ(host.session.AddLocalPlayer("HOST"), 0);
-  member.session.SetWaitHook([&] { host.session.Pump(); });
-  ASSERT_EQ(member.session.SelectProvider(1, 0), kNetOk);
-  ASSERT_EQ(member.session.EnumSessions(), 1);
-  ASSERT_EQ(member.session.JoinSession(0), kNetOk);
-  ASSERT_EQ(member.session.AddLocalPlayer("MEMBER"), 1);
+  ASSERT_NO_FATAL_FAILURE(OpenHostGame(host));
+  ASSERT_NO_FATAL_FAILURE(JoinAsMember(member, host));
   const uint8_t hello[] = {netwire::kHello, static_cast<uint8_t>(member.session.MachineId())};
 
   auto forger = hub.MakeTransport();
@@ -343,9 +351,7 @@ TEST(NetHostile, NoMachineRemovesAnotherMachinesPlayers) {
   NetHub hub;
   VirtualClock clock(1000);
   Machine host(&hub, &clock);
-  ASSERT_EQ(host.session.SelectProvider(1, 0), kNetOk);
-  ASSERT_EQ(host.session.CreateSession("GAME"), kNetOk);
-  ASSERT_EQ(host.session.AddLocalPlayer("HOST"), 0);
+  ASSERT_NO_FATAL_FAILURE(OpenHostGame(host));
   Rogue rogue(&hub);
   ASSERT_TRUE(rogue.Join(host.session));
   Rogue other(&hub);
@@ -386,9 +392,7 @@ TEST(NetHostile, ForgedCopiesOfAnotherMachinesMessagesAreRefused) {
         if (o != m) o->session.Pump();
     });
   }
-  ASSERT_EQ(host.session.SelectProvider(1, 0), kNetOk);
-  ASSERT_EQ(host.session.CreateSession("GAME"), kNetOk);
-  ASSERT_EQ(host.session.AddLocalPlayer("HOST"), 0);
+  ASSERT_NO_FATAL_FAILURE(OpenHostGame(host));
   for (Machine* m : {&a, &b}) {
     ASSERT_EQ(m->session.SelectProvider(1, 0), kNetOk);
     ASSERT_EQ(m->session.EnumSessions(), 1);
@@ -463,14 +467,8 @@ TEST(NetHostile, AMemberCannotShutOutANewcomer) {
   VirtualClock clock(1000);
   Machine host(&hub, &clock);
   Machine member(&hub, &clock);
-  ASSERT_EQ(host.session.SelectProvider(1, 0), kNetOk);
-  ASSERT_EQ(host.session.CreateSession("GAME"), kNetOk);
-  ASSERT_EQ(host.session.AddLocalPlayer("HOST"), 0);
-  member.session.SetWaitHook([&] { host.session.Pump(); });
-  ASSERT_EQ(member.session.SelectProvider(1, 0), kNetOk);
-  ASSERT_EQ(member.session.EnumSessions(), 1);
-  ASSERT_EQ(member.session.JoinSession(0), kNetOk);
-  ASSERT_EQ(member.session.AddLocalPlayer("MEMBER"), 1);
+  ASSERT_NO_FATAL_FAILURE(OpenHostGame(host));
+  ASSERT_NO_FATAL_FAILURE(JoinAsMember(member, host));
   const int memberPort = member.session.transport()->LocalPort();
 
   // Machines that join by hand and bring a player (the others hear of a
