@@ -53,7 +53,12 @@ std::string WriteTargetPath(const std::string& resolvedPath) {
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
   std::string target = WriteTargetPath(ResolvePath(path));
   std::string temp = AtomicTempPath(target);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // The temporary file is always a new one of this write's own: whatever
+  // stands under its name (a crash's half-written file, or a FIFO that would
+  // hold the open, or a second name of another file that O_TRUNC would cut)
+  // goes first, as a name only; a directory there stays, and the write fails.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT && errno != EISDIR) return false;
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
   int err = ok ? 0 : errno;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,40 @@ TEST_F(SettingsFiles, FailedWriteIsReportedAndKeepsTheOldFile) {
   // With room again, the next write goes through.
   EXPECT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 1));
   EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 1);
+}
+
+// Whatever stands where a write puts its temporary file (a FIFO, a second
+// name of another file) never makes the write wait nor reaches that other
+// file: the write makes a temporary file of its own and goes through.
+TEST_F(SettingsFiles, AWriteNeverWaitsOnNorWritesThroughItsTemporaryFile) {
+  const std::string temp = AtomicTempPath(path_.string());
+  const fs::path other = dir_ / "other.txt";
+  const std::string otherText = "somebody else's words\n";
+  for (const char* what : {"a FIFO", "a hard link to another file"}) {
+    SCOPED_TRACE(what);
+    Spit(path_, "[CONFIG]\nVOLUME=5\n");
+    EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 5);
+    reports_.clear();
+    std::unique_ptr<FifoWatch> fifo;
+    if (std::string(what) == "a FIFO") {
+      fifo = std::make_unique<FifoWatch>(temp);
+      ASSERT_TRUE(fifo->made());
+    } else {
+      Spit(other, otherText);
+      fs::create_hard_link(other, temp);
+    }
+    EXPECT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 1));
+    if (fifo) {
+      EXPECT_FALSE(fifo->unblocked()) << "the write waited on the FIFO";
+    } else {
+      EXPECT_EQ(FileText(other), otherText) << "the write went into another file";
+    }
+    EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 1);
+    EXPECT_NE(FileText(path_).find("VOLUME=1"), std::string::npos);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp))) << "the temporary file stayed";
+    EXPECT_TRUE(Reports().empty());
+    fifo.reset();
+  }
 }
 
 // Data files and the file reader underneath the settings store: a FIFO or a
