@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/quit_request.h"
 #include "platform/window_events.h"
+#include "tests/support/fifo_watch.h"
 
 namespace {
 
@@ -190,19 +191,6 @@ TEST(MessageLogTest, OneLineABoxUnderTheStateHome) {
   std::filesystem::remove_all(dir);
 }
 
-// Writes a line to the record on a thread of its own; false when it was
-// still waiting after ten seconds (held in open() by a FIFO: opening the
-// FIFO's other end then lets it go, so that the test fails instead of
-// hanging).
-bool LogsWithoutWaiting(const std::string& path) {
-  auto done = std::async(std::launch::async, [] { LogShownMessage("Joystick 1 is not connected.", "Kelvanthrop"); });
-  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
-  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  done.wait();
-  if (reader >= 0) ::close(reader);
-  return false;
-}
-
 // Anything but a regular file of the user's own where the record should be
 // is left alone and the record skipped: the box never waits on a FIFO, and
 // neither a line nor the restart of a record past its limit reaches another
@@ -215,6 +203,7 @@ TEST(MessageLogTest, OnlyARegularFileOfItsOwnIsTheRecord) {
   const std::string other = dir + "/other.txt";
   // Longer than the record may grow: a record this long starts afresh.
   const std::string big(84000, 'o');
+  std::unique_ptr<FifoWatch> fifo;  // the FIFO case's, released if the record waits in it
   struct Case {
     const char* what;
     std::function<void()> make;
@@ -222,7 +211,11 @@ TEST(MessageLogTest, OnlyARegularFileOfItsOwnIsTheRecord) {
     bool onlyAsRoot = false;
   };
   const std::vector<Case> cases = {
-      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }},
+      {"a FIFO",
+       [&] {
+         fifo = std::make_unique<FifoWatch>(log);
+         ASSERT_TRUE(fifo->made());
+       }},
       {"a link to another file", [&] { fs::create_symlink(other, log); }},
       {"a dangling link", [&] { fs::create_symlink(other, log); }, false},
       {"a hard link to another file", [&] { fs::create_hard_link(other, log); }},
@@ -243,9 +236,13 @@ TEST(MessageLogTest, OnlyARegularFileOfItsOwnIsTheRecord) {
     c.make();
     const fs::file_type type = fs::symlink_status(log).type();
     SetMessageLog(log);
-    EXPECT_TRUE(LogsWithoutWaiting(log)) << "the record waited in open()";
+    LogShownMessage("Joystick 1 is not connected.", "Kelvanthrop");
     SetMessageLog("");
+    if (fifo) {
+      EXPECT_FALSE(fifo->unblocked()) << "the record waited in open()";
+    }
     EXPECT_EQ(fs::symlink_status(log).type(), type);
+    fifo.reset();
     if (c.otherExists) {
       std::ifstream in(other, std::ios::binary);
       const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
