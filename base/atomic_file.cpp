@@ -107,6 +107,24 @@ int OpenRegularFile(const std::string& path) {
   return fd;
 }
 
+int OpenOwnFile(const std::string& path, int access, const char** why) {
+  const char* wrong = nullptr;
+  const int fd = ::open(path.c_str(), access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0)
+    wrong = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode))
+    wrong = "not a regular file";
+  else if (st.st_uid != ::geteuid())
+    wrong = "another user's file";
+  else if (st.st_nlink != 1)
+    wrong = "a file with other names";
+  if (!wrong) return fd;
+  if (fd >= 0) ::close(fd);
+  if (why) *why = wrong;
+  return -1;
+}
+
 std::string FileErrorText(int err) {
   switch (err) {
     case ENOENT: return "no such file";

@@ -26,6 +26,14 @@ std::string WriteTargetPath(const std::string& resolvedPath);
 // (EINVAL for a file that is not a regular file). path is used as given:
 // callers resolve it first.
 int OpenRegularFile(const std::string& path);
+// Opens (creating it, mode 0600, when missing) a file the game writes in
+// place, such as a record or a lock, only when it is a regular file of this
+// user's with no other name: never through a link, never waiting on a FIFO,
+// never into another file through a hard link. `access` is O_WRONLY or
+// O_RDWR, with O_APPEND where wanted. Returns the descriptor (close-on-exec,
+// non-blocking, which changes nothing for a regular file), or -1 with *why
+// (when given) saying why in a few words.
+int OpenOwnFile(const std::string& path, int access, const char** why = nullptr);
 // Reads a whole file of at most maxSize bytes. False when it cannot be read
 // or is larger; *why (when given) then says why in a few words ("no such
 // file", "not a regular file", "larger than 1048576 bytes"...), and errno is

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/atomic_file.h"
 #include "base/debug.h"
 #include "base/paths.h"
 #include "platform/keyboard.h"
@@ -55,18 +56,14 @@ void LogShownMessage(const char* text, const char* caption) {
   if (g_logPath.empty()) return;
   const size_t slash = g_logPath.find_last_of('/');
   if (slash != std::string::npos && slash > 0) MakeDirectories(g_logPath.substr(0, slash));
-  // The record goes only into a regular file of its own: O_NONBLOCK keeps a
-  // FIFO put there from holding the box (and the whole game) in open(),
-  // O_NOFOLLOW keeps a link from leading the line, or the restart below,
-  // into another file (or from making the file a dangling link names).
-  const int fd = ::open(g_logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK |
-                                               O_NOCTTY | O_CLOEXEC,
-                        0600);
+  // The record goes only into a regular file of its own: a FIFO put there
+  // never holds the box (and the whole game) in open(), and neither a link
+  // nor a second name of another file leads the line, or the restart below,
+  // into that file (nor makes the file a dangling link names).
+  const int fd = OpenOwnFile(g_logPath, O_WRONLY | O_APPEND);
   if (fd < 0) return;  // a record that cannot be written keeps no box from showing
   struct stat st {};
-  // A second name of another file (a hard link) or someone else's file is
-  // not the game's record either: restarting it would cut that file.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return;
   }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base/atomic_file.h"
 #include "base/debug.h"
 #include "base/paths.h"
 
@@ -39,31 +40,13 @@ std::vector<LockPlace> Places() {
   return places;
 }
 
-// Opens the lock file at path when it is one the lock may use: a regular
-// file of this user's with no other name (the lock file is cut and written
-// into, which must never reach another file through a hard link), never
-// through a link, never waiting on a FIFO. -1 when it is not.
+// Opens the lock file at path when it is one the lock may use (the lock
+// file is cut and written into, which must never reach another file). -1
+// when it is not.
 int OpenLockFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
-  if (fd < 0) {
-    DebugPrintf("single-instance lock %s not made: %s\n", path.c_str(), std::strerror(errno));
-    return -1;
-  }
-  struct stat st {};
-  const char* wrong = nullptr;
-  if (::fstat(fd, &st) != 0)
-    wrong = std::strerror(errno);
-  else if (!S_ISREG(st.st_mode))
-    wrong = "not a regular file";
-  else if (st.st_uid != ::geteuid())
-    wrong = "another user's file";
-  else if (st.st_nlink != 1)
-    wrong = "a file with other names";
-  if (wrong) {
-    DebugPrintf("single-instance lock %s not used: %s\n", path.c_str(), wrong);
-    ::close(fd);
-    return -1;
-  }
+  const char* why = "";
+  const int fd = OpenOwnFile(path, O_RDWR, &why);
+  if (fd < 0) DebugPrintf("single-instance lock %s not used: %s\n", path.c_str(), why);
   return fd;
 }
 
