@@ -34,6 +34,9 @@ int OpenRegularFile(const std::string& path);
 // non-blocking, which changes nothing for a regular file), or -1 with *why
 // (when given) saying why in a few words.
 int OpenOwnFile(const std::string& path, int access, const char** why = nullptr);
+// Writes all n bytes at p to fd, again after an interruption or a short
+// write; false (errno set when the system said why) when it cannot.
+bool WriteAll(int fd, const char* p, size_t n);
 // Reads a whole file of at most maxSize bytes. False when it cannot be read
 // or is larger; *why (when given) then says why in a few words ("no such
 // file", "not a regular file", "larger than 1048576 bytes"...), and errno is

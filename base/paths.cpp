@@ -95,6 +95,12 @@ bool MakeDirectories(const std::string& dir) {
   return true;
 }
 
+bool MakeFolderOf(const std::string& filePath) {
+  const size_t slash = filePath.rfind('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  return MakeDirectories(filePath.substr(0, slash));
+}
+
 std::string GameStateFolder() {
   std::string dir;
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {

@@ -18,6 +18,9 @@ inline std::string ShownPath(const char* path) { return path ? ShownPath(std::st
 // Makes a directory and every missing parent of it ("mkdir -p"); true when
 // it exists afterwards. Slashes only: the path is taken as written.
 bool MakeDirectories(const std::string& dir);
+// Makes the folder a file lives in, as MakeDirectories does; true when it
+// exists afterwards (or the path names no folder: "name", "/name").
+bool MakeFolderOf(const std::string& filePath);
 // The game's folder for what it keeps of its own runs (the record of its
 // messages, the fallback place of its one-copy lock):
 // $XDG_STATE_HOME/kelvanthrop, else ~/.local/state/kelvanthrop; empty when

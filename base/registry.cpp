@@ -344,13 +344,6 @@ bool IsDirectory(const std::string& dir) {
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The directory the store lives in.
-bool MakeDirs(const std::string& filePath) {
-  size_t slash = filePath.rfind('/');
-  if (slash == std::string::npos || slash == 0) return true;
-  return MakeDirectories(filePath.substr(0, slash));
-}
-
 // Brings the cache up to date with the file on disk (read again only when
 // the file changed or the path did).
 Cache& LoadedLocked() {
@@ -454,7 +447,7 @@ bool Write(const char* key, const std::vector<RegValue>& values) {
            ", whose folder does not exist (the game makes no folders outside its own).");
     return false;
   }
-  if (!MakeDirs(resolved) || !WriteFileAtomic(resolved, text.data(), text.size())) {
+  if (!MakeFolderOf(resolved) || !WriteFileAtomic(resolved, text.data(), text.size())) {
     const int err = errno;
     Report("Settings not saved: cannot write " + path + " (" + FileErrorText(err) + ").");
     return false;

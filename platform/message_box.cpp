@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,8 +53,7 @@ std::string DefaultMessageLogPath() {
 
 void LogShownMessage(const char* text, const char* caption) {
   if (g_logPath.empty()) return;
-  const size_t slash = g_logPath.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) MakeDirectories(g_logPath.substr(0, slash));
+  MakeFolderOf(g_logPath);
   // The record goes only into a regular file of its own: a FIFO put there
   // never holds the box (and the whole game) in open(), and neither a link
   // nor a second name of another file leads the line, or the restart below,
@@ -84,12 +82,7 @@ void LogShownMessage(const char* text, const char* caption) {
   line += '\n';
   // One write of the whole line: O_APPEND puts it at the end even when
   // another copy of the game (another runtime directory) writes too.
-  for (size_t done = 0; done < line.size();) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  WriteAll(fd, line.data(), line.size());
   ::close(fd);
 }
 

@@ -53,10 +53,7 @@ int OpenLockFile(const std::string& path) {
 enum class Taken { kTaken, kHeld, kUnusable };
 
 Taken TakeLock(const LockPlace& place, int* fdOut) {
-  if (place.makeFolder) {
-    const size_t slash = place.path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) MakeDirectories(place.path.substr(0, slash));
-  }
+  if (place.makeFolder) MakeFolderOf(place.path);
   const int fd = OpenLockFile(place.path);
   if (fd < 0) return Taken::kUnusable;
   int rc;
