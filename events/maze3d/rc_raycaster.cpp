@@ -162,6 +162,7 @@ void RayCaster::AddSprite(int32_t x, int32_t y, int heading, const uint8_t* pose
 
 void RayCaster::CollectSprites() {
   spriteCount_ = 0;
+  // Nothing is shown until the sprite pass draws it (none, without a frame).
   for (RaySprite& s : g_raySprites) s.shown = 0;
   const int lo = WrapAngle(heading_ - 200), hi = WrapAngle(heading_ + 200);
   int32_t farLimit = 0;

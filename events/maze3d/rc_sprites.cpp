@@ -40,7 +40,6 @@ void RaySpriteRenderer::Draw(const MazeViewRecord& view, int count, bool single)
   uint8_t* const left = g_mazeFrame + (single ? 0 : view.screenX);
   for (int i = 0; i < count; ++i) {
     RaySprite& s = g_raySprites[i];
-    s.shown = 0;
     if (!s.frame || s.step <= 0) continue;
     const int64_t step = s.step;
     const int64_t start = (single ? 2 * int64_t(s.position) : int64_t(s.position)) - (int64_t(1) << 27) / step;
