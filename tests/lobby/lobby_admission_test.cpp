@@ -4,7 +4,6 @@
 // that machine so.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "base/debug.h"
 #include "frontend/new_game_screen.h"
 #include "tests/lobby/lobby_fixture.h"
+#include "tests/support/debug_capture.h"
 
 namespace {
 
@@ -61,24 +61,6 @@ TEST(LobbyAdmission, ARecordWithAnAthleteAnotherHoldsIsRefused) {
   EXPECT_EQ(net[0].lobby->JoiningSlot(), -1);
 }
 
-// Lines written about a kind of line: how many, and how many they say were
-// left out ("... and N more like it").
-struct LineCount {
-  int written = 0;
-  long leftOut = 0;
-};
-LineCount CountLines(const std::vector<std::string>& lines, const char* kind) {
-  LineCount c;
-  for (const std::string& l : lines) {
-    if (l.find(kind) == std::string::npos) continue;
-    ++c.written;
-    const size_t at = l.find("and ");
-    if (at != std::string::npos && l.find("more like it") != std::string::npos)
-      c.leftOut += std::strtol(l.c_str() + at + 4, nullptr, 10);
-  }
-  return c;
-}
-
 // A machine that floods the host with records it refuses (an athlete ONE
 // holds), 17,554 in ten seconds as one did, makes the host write a line a
 // second about them, each saying how many more like it it left out: every
@@ -86,8 +68,7 @@ LineCount CountLines(const std::vector<std::string>& lines, const char* kind) {
 TEST(LobbyAdmission, AFloodOfRefusedRecordsWritesALineASecond) {
   LobbyNet net;
   ASSERT_NO_FATAL_FAILURE(OneHoldsZaru(net));
-  std::vector<std::string> lines;
-  DebugSink old = SetDebugSink([&](const std::string& line) { lines.push_back(line); });
+  DebugCapture out;
   const int droppedBefore = net[0].seen.dropped;
   constexpr int kFlood = 17554;
   net[2].players[2].character = 2;  // ONE's
@@ -102,11 +83,10 @@ TEST(LobbyAdmission, AFloodOfRefusedRecordsWritesALineASecond) {
   net.Run(1);
   net.clock.Advance(1000);
   net.Run(1);  // the last second is over
-  SetDebugSink(old);
+  const std::vector<std::string>& lines = out.lines();
   ASSERT_EQ(net[0].seen.dropped - droppedBefore, kFlood);
-  const LineCount c = CountLines(lines, "an athlete another player holds");
-  EXPECT_LE(c.written, 12) << "one a second";
-  EXPECT_EQ(c.written + c.leftOut, kFlood) << "every refused record is told";
+  EXPECT_LE(out.Written("an athlete another player holds"), 12) << "one a second";
+  EXPECT_EQ(out.Told("an athlete another player holds"), kFlood) << "every refused record is told";
   EXPECT_LE(lines.size(), 20u);
   size_t bytes = 0;
   for (const std::string& l : lines) bytes += l.size();

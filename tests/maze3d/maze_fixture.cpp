@@ -77,17 +77,6 @@ std::string WriteTestFile(const std::string& name, const std::vector<uint8_t>& b
   return path;
 }
 
-DebugCapture::DebugCapture() {
-  saved_ = SetDebugSink([this](const std::string& line) { lines_.push_back(line); });
-}
-DebugCapture::~DebugCapture() { SetDebugSink(saved_); }
-
-bool DebugCapture::Mentions(const std::string& text) const {
-  for (const std::string& l : lines_)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
-
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height, int pitch,
                      const uint8_t palette[1024]) {
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -10,6 +10,7 @@
 #include "base/debug.h"
 #include "events/maze3d/rc_world.h"
 #include "events/maze3d/rc_writer.h"
+#include "tests/support/debug_capture.h"
 
 // Fills the engine's table globals as the generated engine file holds them.
 void LoadFixtureTables();
@@ -38,15 +39,3 @@ std::string WriteTestFile(const std::string& name, const std::vector<uint8_t>& b
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height, int pitch,
                      const uint8_t palette[1024]);
 
-// Collects the debug lines written while it lives.
-class DebugCapture {
- public:
-  DebugCapture();
-  ~DebugCapture();
-  const std::vector<std::string>& lines() const { return lines_; }
-  bool Mentions(const std::string& text) const;
-
- private:
-  std::vector<std::string> lines_;
-  DebugSink saved_;
-};

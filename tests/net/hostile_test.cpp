@@ -1,13 +1,11 @@
 // Messages from a machine that does not play by the rules: every one of them
 // is dropped without a crash and without effect on the game.
 #include <climits>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "base/debug.h"
-
 #include "tests/net/net_test_util.h"
+#include "tests/support/debug_capture.h"
 
 namespace {
 
@@ -312,8 +310,7 @@ TEST(NetHostile, AFloodOfForgedLinksWritesALineASecond) {
   std::vector<NetSessionInfo> found;
   forger->Discover(&found, 0);
   ASSERT_FALSE(found.empty());
-  std::vector<std::string> lines;
-  DebugSink old = SetDebugSink([&](const std::string& line) { lines.push_back(line); });
+  DebugCapture out;
   constexpr int kLinks = 5000;
   for (int i = 0; i < kLinks; ++i) {
     forger->Send(forger->Connect(found[0]), hello, sizeof hello);
@@ -326,18 +323,9 @@ TEST(NetHostile, AFloodOfForgedLinksWritesALineASecond) {
   }
   clock.Advance(1000);
   host.session.Pump();  // the last second is over
-  SetDebugSink(old);
-  int written = 0;
-  long leftOut = 0;
-  for (const std::string& l : lines) {
-    if (l.find("refused as machine") == std::string::npos) continue;
-    ++written;
-    const size_t at = l.find("and ");
-    if (at != std::string::npos) leftOut += std::strtol(l.c_str() + at + 4, nullptr, 10);
-  }
-  EXPECT_LE(written, 12) << "one a second";
-  EXPECT_EQ(written + leftOut, kLinks) << "every refused link is told";
-  EXPECT_LE(lines.size(), 20u);
+  EXPECT_LE(out.Written("refused as machine"), 12) << "one a second";
+  EXPECT_EQ(out.Told("refused as machine"), kLinks) << "every refused link is told";
+  EXPECT_LE(out.lines().size(), 20u);
   EXPECT_EQ(host.session.LinkedMachines(), 1);
   EXPECT_EQ(host.session.GetSlotState(1), kSlotRemote);
 }
