@@ -110,21 +110,23 @@ bool Reap(Child& c) {
 
 bool StillRunning(Child& c) { return !Reap(c); }
 
-// Waits for the child's end; false when it is still running after the time.
+void KillHard(Child& c) {
+  if (Reap(c)) return;
+  ::kill(c.pid, SIGKILL);
+  ::waitpid(c.pid, &c.status, 0);
+  c.ended = true;
+}
+
+// Waits for the child's end; false when it is still running after the time,
+// and it is then killed, so that no test leaves a game behind.
 bool WaitExit(Child& c, int seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end) {
     if (Reap(c)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  KillHard(c);
   return false;
-}
-
-void KillHard(Child& c) {
-  if (Reap(c)) return;
-  ::kill(c.pid, SIGKILL);
-  ::waitpid(c.pid, &c.status, 0);
-  c.ended = true;
 }
 
 bool ExitedZero(const Child& c) { return c.ended && WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0; }
@@ -147,7 +149,6 @@ void EndGame(Child& c, int sig) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (StillRunning(c)) ::kill(c.pid, sig);
   bool ended = WaitExit(c, 30);
-  if (!ended) KillHard(c);
   EXPECT_TRUE(ended) << "signal " << sig << " did not end the game";
   EXPECT_TRUE(ExitedZero(c)) << "status " << c.status << "\n" << ReadFile(c.log);
 }
@@ -234,7 +235,6 @@ TEST_F(GameProcessTest, SecondCopyShowsTheMessageAndExitsZero) {
 
   Child second = Spawn({GameBinary()}, env, dir + "/second.log");
   bool ended = WaitExit(second, 30);
-  if (!ended) KillHard(second);
   ASSERT_TRUE(ended) << "the second copy kept running";
   EXPECT_TRUE(ExitedZero(second)) << second.status;
   EXPECT_NE(ReadFile(second.log).find("Another copy of Kelvanthrop is running."), std::string::npos)
@@ -266,7 +266,6 @@ TEST_F(GameProcessTest, SecondCopyIsRefusedWhenTheRuntimeDirectoryCannotHoldTheL
 
   Child second = Spawn({GameBinary()}, env, dir + "/second.log");
   bool ended = WaitExit(second, 30);
-  if (!ended) KillHard(second);
   ASSERT_TRUE(ended) << "the second copy kept running: " << ReadFile(second.log);
   EXPECT_TRUE(ExitedZero(second)) << second.status;
   EXPECT_NE(ReadFile(second.log).find("Another copy of Kelvanthrop is running."), std::string::npos)
@@ -288,7 +287,6 @@ TEST_F(GameProcessTest, WithoutAnyPlaceForTheLockTheGameStartsAndSaysSo) {
   env["KELVANTHROP_EXIT_AT_MENU"] = "1";
   Child game = Spawn({GameBinary()}, env, dir + "/game.log");
   bool ended = WaitExit(game, 120);
-  if (!ended) KillHard(game);
   const std::string log = ReadFile(game.log);
   ASSERT_TRUE(ended) << log;
   EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << log;
@@ -313,7 +311,6 @@ TEST_F(GameProcessTest, CopyStartedWhileTheLastOneLeavesWaitsForIt) {
   EXPECT_TRUE(StillRunning(next)) << "it did not wait: " << ReadFile(next.log);
   leaving.Release();
   bool ended = WaitExit(next, 120);
-  if (!ended) KillHard(next);
   const std::string log = ReadFile(next.log);
   ASSERT_TRUE(ended) << log;
   EXPECT_TRUE(ExitedZero(next)) << next.status << "\n" << log;
@@ -354,7 +351,6 @@ TEST_F(GameProcessTest, SettingsFifoIsReportedAndTheGameGoesOn) {
   ASSERT_EQ(::mkfifo(store.c_str(), 0644), 0);
   Child game = Spawn({GameBinary()}, env, dir + "/game.log");
   bool ended = WaitExit(game, 120);
-  if (!ended) KillHard(game);
   const std::string log = ReadFile(game.log);
   ASSERT_TRUE(ended) << "the game waited on the FIFO\n" << log;
   EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << log;
@@ -400,7 +396,6 @@ TEST_F(GameProcessTest, ComputerTrainingWithAnEmptyMenuThemeEndsByItself) {
   env["KELVANTHROP_COMPUTER_TRAINING"] = "1";
   Child c = Spawn({GameBinary()}, env, dir + "/log.txt");
   const bool ended = WaitExit(c, 240);
-  if (!ended) KillHard(c);
   const std::string log = ReadFile(c.log);
   EXPECT_TRUE(ended) << "the training did not end:\n" << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   EXPECT_TRUE(ExitedZero(c)) << "status " << c.status;
@@ -573,7 +568,6 @@ TEST(XvfbWindowTest, KeysTypedWithXdotoolReachTheKeyState) {
   Child child = Spawn(XvfbRun(dir, {SelfPath(), "--gtest_filter=XvfbChild.*"}), env,
                       dir + "/child.log");
   bool ended = WaitExit(child, 120);
-  if (!ended) KillHard(child);
   std::string log = ReadFile(child.log);
   ASSERT_TRUE(ended) << log;
   if (log.find("Xvfb failed to start") != std::string::npos ||
@@ -598,7 +592,6 @@ TEST(XvfbWindowTest, TheGameOpensItsWindowAtTheExpectedSize) {
   Child run = Spawn(XvfbRun(dir, {"/bin/sh", "-c", script, GameBinary()}), XvfbEnv(dir),
                     dir + "/run.log");
   bool ended = WaitExit(run, 120);
-  if (!ended) KillHard(run);
   std::string log = ReadFile(run.log);
   ASSERT_TRUE(ended) << log;
   if (log.find("Xvfb failed to start") != std::string::npos)

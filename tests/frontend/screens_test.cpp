@@ -661,6 +661,21 @@ struct TwoMachines {
   NetSession* shells = g_netSession;
 };
 
+// The session makes a game named HOST, with its player HOST in slot 0.
+void HostsAGame(NetSession& s) {
+  ASSERT_EQ(s.SelectProvider(1, 0), kNetOk);
+  ASSERT_EQ(s.CreateSession("HOST"), kNetOk);
+  ASSERT_EQ(s.AddLocalPlayer("HOST", 0), 0);
+}
+
+// The session finds the other machine's game and joins it, its player not
+// yet there.
+void FindsAndJoins(NetSession& s) {
+  ASSERT_EQ(s.SelectProvider(1, 0), kNetOk);
+  ASSERT_GE(s.EnumSessions(), 1);
+  ASSERT_EQ(s.JoinSession(0), kNetOk);
+}
+
 // A championship saved on one machine and taken up by the host of a network
 // lobby is played at that machine alone, as it was saved: the machine that
 // had joined is not started into a game the host does not play.
@@ -681,9 +696,7 @@ TEST_F(ScreensTest, OneMachineGameLoadedInTheLobbyIsPlayedHereAlone) {
   Type("host");
   Tap(kVkReturn);  // the session is made under the host's name
   ASSERT_EQ(ng->State(), 2);
-  ASSERT_EQ(guest.SelectProvider(1, 0), kNetOk);
-  ASSERT_GE(guest.EnumSessions(), 1);
-  ASSERT_EQ(guest.JoinSession(0), kNetOk);
+  ASSERT_NO_FATAL_FAILURE(FindsAndJoins(guest));
   const int guestSlot = guest.AddLocalPlayer("GUEST");
   ASSERT_GE(guestSlot, 0);
   LobbyPlayerMessage ready;
@@ -722,9 +735,7 @@ TEST_F(ScreensTest, APersonJoinsALobbyFullOfMachinesWithoutPlayers) {
   TwoMachines net(clock_);
   NetSession& here = net.here;
   NetSession& host = net.other;
-  ASSERT_EQ(host.SelectProvider(1, 0), kNetOk);
-  ASSERT_EQ(host.CreateSession("HOST"), kNetOk);
-  ASSERT_EQ(host.AddLocalPlayer("HOST", 0), 0);
+  ASSERT_NO_FATAL_FAILURE(HostsAGame(host));
   std::vector<std::unique_ptr<NetTransport>> idle;
   for (int i = 0; i < 15; ++i) {
     idle.push_back(net.hub.MakeTransport());
@@ -736,9 +747,7 @@ TEST_F(ScreensTest, APersonJoinsALobbyFullOfMachinesWithoutPlayers) {
     idle.back()->Send(link, join, sizeof join);
     host.Pump();
   }
-  ASSERT_EQ(here.SelectProvider(1, 0), kNetOk);
-  ASSERT_GE(here.EnumSessions(), 1);
-  ASSERT_EQ(here.JoinSession(0), kNetOk);
+  ASSERT_NO_FATAL_FAILURE(FindsAndJoins(here));
   g_playMode = 2;
   NewGameScreen* ng = Make<NewGameScreen>();
   Steps(25);
@@ -765,12 +774,8 @@ TEST_F(ScreensTest, ASavedNetworkGameIsNotLoadedByAMachineThatJoined) {
   TwoMachines net(clock_);
   NetSession& here = net.here;
   NetSession& host = net.other;
-  ASSERT_EQ(host.SelectProvider(1, 0), kNetOk);
-  ASSERT_EQ(host.CreateSession("HOST"), kNetOk);
-  ASSERT_EQ(host.AddLocalPlayer("HOST", 0), 0);
-  ASSERT_EQ(here.SelectProvider(1, 0), kNetOk);
-  ASSERT_GE(here.EnumSessions(), 1);
-  ASSERT_EQ(here.JoinSession(0), kNetOk);
+  ASSERT_NO_FATAL_FAILURE(HostsAGame(host));
+  ASSERT_NO_FATAL_FAILURE(FindsAndJoins(here));
   ASSERT_FALSE(here.IsHost());
   g_playMode = 2;
   NewGameScreen* ng = Make<NewGameScreen>();

@@ -131,12 +131,21 @@ bool SearchUntilFound(NetSession& client) {
   return found >= 1;
 }
 
+// The session takes the network and searches until it finds the host.
+bool FindsTheHost(NetSession& client) {
+  return client.SelectProvider(1, 0) == kNetOk && SearchUntilFound(client);
+}
+
+// The session joins the host it found and adds its player: the slot, or -1
+// when either step fails.
+int JoinsWithItsPlayer(NetSession& client, const char* name) {
+  return client.JoinSession(0) == kNetOk ? client.AddLocalPlayer(name) : -1;
+}
+
 // An honest machine's session finds the host, joins and adds its player:
 // the slot, or -1 when any step fails.
 int JoinHonestly(NetSession& client, const char* name) {
-  if (client.SelectProvider(1, 0) != kNetOk) return -1;
-  if (!SearchUntilFound(client) || client.JoinSession(0) != kNetOk) return -1;
-  return client.AddLocalPlayer(name);
+  return FindsTheHost(client) ? JoinsWithItsPlayer(client, name) : -1;
 }
 
 // A machine that speaks the session's packets by hand over its own ENet host.
@@ -441,11 +450,9 @@ TEST_F(NetAdmission, AHandshakeFloodFromManyAddressesKeepsNoMachineOut) {
     std::this_thread::sleep_for(1200ms);  // every address has its share under way
     ASSERT_GE(flood.sent(), addresses * 4);
     NetSession client;
-    ASSERT_EQ(client.SelectProvider(1, 0), kNetOk);
-    ASSERT_TRUE(SearchUntilFound(client));
+    ASSERT_TRUE(FindsTheHost(client));
     const auto began = std::chrono::steady_clock::now();
-    int slot = -1;
-    if (client.JoinSession(0) == kNetOk) slot = client.AddLocalPlayer("HONEST");
+    const int slot = JoinsWithItsPlayer(client, "HONEST");
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     client.Close();
@@ -870,15 +877,13 @@ void JoinDuringFloods(const std::vector<FloodCase>& cases) {
     ASSERT_TRUE(host.Start());
     PumpThread pump(&host.session);
     NetSession client;
-    ASSERT_EQ(client.SelectProvider(1, 0), kNetOk);
-    ASSERT_TRUE(SearchUntilFound(client));
+    ASSERT_TRUE(FindsTheHost(client));
     std::optional<PlayerlessFlood> flood;
     if (!c.addresses.empty()) flood.emplace(host.port, c.addresses, c.perSecond, c.join ? 15 : 40, c.join);
     std::this_thread::sleep_for(700ms);
     const int held = flood ? flood->held() : 0;
     const auto began = std::chrono::steady_clock::now();
-    int slot = -1;
-    if (client.JoinSession(0) == kNetOk) slot = client.AddLocalPlayer("HONEST");
+    const int slot = JoinsWithItsPlayer(client, "HONEST");
     const auto took =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
     EXPECT_EQ(slot, 1);
@@ -886,7 +891,9 @@ void JoinDuringFloods(const std::vector<FloodCase>& cases) {
     if (c.addresses.size() <= 2 && c.join) {
       EXPECT_LE(held, 3 * static_cast<int>(c.addresses.size())) << "machines without a player from one address";
     }
-    if (flood) EXPECT_GE(flood->arrived(), 15 + c.perSecond / 2);
+    if (flood) {
+      EXPECT_GE(flood->arrived(), 15 + c.perSecond / 2);
+    }
     std::printf("%s: the player got into the lobby in %.1f ms (flood machines held: %d)\n", c.name,
                 static_cast<double>(took.count()) / 1000.0, held);
     client.Close();
@@ -918,8 +925,7 @@ TEST_F(NetAdmission, APersonTypingHisNameKeepsHisPlaceInAFlood) {
   ASSERT_TRUE(host.Start());
   PumpThread pump(&host.session);
   NetSession typing;
-  ASSERT_EQ(typing.SelectProvider(1, 0), kNetOk);
-  ASSERT_TRUE(SearchUntilFound(typing));
+  ASSERT_TRUE(FindsTheHost(typing));
   ASSERT_EQ(typing.JoinSession(0), kNetOk);
   ASSERT_GE(typing.MachineId(), 0);
   // His machine keeps its link alive while he types.
