@@ -14,7 +14,9 @@
 #include "base/clock.h"
 #include "net/net_session.h"
 
-namespace {
+// A namespace of its own: the test programs are built several files to a
+// unit, and these helpers' names are common ones.
+namespace named_host {
 
 constexpr char kTyped[] = "192.0.2.7:30000";
 constexpr char kHostIp[] = "192.0.2.7";
@@ -191,4 +193,4 @@ TEST(NamedHost, FollowsTheTypedAddress) {
   EXPECT_EQ(s.Rows(), std::vector<std::string>{"OTHER@192.0.2.9:27815"});
 }
 
-}  // namespace
+}  // namespace named_host
