@@ -188,7 +188,8 @@ TEST(NamedHostUnderTheFlood, ListedFirstInEveryLookAndJoinedWithinFiveSeconds) {
   const std::string lastLook = Describe(seeker);
   const auto enterAt = Clock::now();
   const int joined = seeker.JoinSession(0);
-  const int joinMs = MsSince(enterAt);
+  const double joinMs =
+      std::chrono::duration<double, std::milli>(Clock::now() - enterAt).count();
   const int sinceTypedMs = MsSince(typedAt);
   const int slot = joined == kNetOk ? seeker.AddLocalPlayer("GUEST") : -1;
   flood.Stop();
@@ -198,7 +199,7 @@ TEST(NamedHostUnderTheFlood, ListedFirstInEveryLookAndJoinedWithinFiveSeconds) {
   host.Close();
 
   std::printf("named host under the flood: listed first in %d looks of %d (named by its answer in %d, from %d ms); "
-              "joined %d ms after Enter, %d ms after typing\n",
+              "joined %.1f ms after Enter, %d ms after typing\n",
               rightLooks, looks, namedLooks, firstNamedMs, joinMs, sinceTypedMs);
   EXPECT_TRUE(wrong.empty()) << wrong;
   EXPECT_GE(firstNamedMs, 0) << "the host's own answer never named its row; the last look:" << lastLook;
