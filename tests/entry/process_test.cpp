@@ -24,6 +24,7 @@
 #include "platform/presenter.h"
 #include "platform/single_instance.h"
 #include "platform/window_events.h"
+#include "tests/support/x_server.h"
 
 extern char** environ;
 
@@ -532,23 +533,15 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceWhenTheRuntimeDirectoryCann
 
 // --- Under a virtual X server ------------------------------------------------
 
-bool HaveXvfb() { return Executable("/usr/bin/xvfb-run") && Executable("/usr/bin/xdotool"); }
+bool HaveXvfb() { return !VirtualXServer::Program().empty() && Executable("/usr/bin/xdotool"); }
 
-Env XvfbEnv(const std::string& dir) {
+// The environment of a program on `server`'s display.
+Env XvfbEnv(const std::string& dir, const VirtualXServer& server) {
   Env env = HeadlessEnv(dir);
   env["KELVANTHROP_HEADLESS"] = kUnset;
   env["SDL_VIDEODRIVER"] = "x11";
+  env["DISPLAY"] = server.Display();
   return env;
-}
-
-std::vector<std::string> XvfbRun(const std::string& dir, std::vector<std::string> command) {
-  // -a finds a free display from -n on: tests that start their virtual X
-  // servers at the same moment start their search at different numbers
-  // (two searching from the same one may both take it).
-  std::vector<std::string> argv = {"/usr/bin/xvfb-run", "-a", "-n", std::to_string(100 + ::getpid() % 400),
-                                   "-f", dir + "/xauth", "-s", "-screen 0 1280x1024x24"};
-  argv.insert(argv.end(), command.begin(), command.end());
-  return argv;
 }
 
 std::string SelfPath() {
@@ -560,28 +553,30 @@ std::string SelfPath() {
 }
 
 TEST(XvfbWindowTest, KeysTypedWithXdotoolReachTheKeyState) {
-  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
   ScopedDir scoped("xvfb-keys");
   const std::string& dir = scoped.path;
-  Env env = XvfbEnv(dir);
+  VirtualXServer server;
+  if (!server.Ready()) GTEST_SKIP() << server.Error();
+  Env env = XvfbEnv(dir, server);
   env["KEL_ENTRY_XVFB_CHILD"] = "1";
-  Child child = Spawn(XvfbRun(dir, {SelfPath(), "--gtest_filter=XvfbChild.*"}), env,
-                      dir + "/child.log");
+  Child child = Spawn({SelfPath(), "--gtest_filter=XvfbChild.*"}, env, dir + "/child.log");
   bool ended = WaitExit(child, 120);
   std::string log = ReadFile(child.log);
   ASSERT_TRUE(ended) << log;
-  if (log.find("Xvfb failed to start") != std::string::npos ||
-      log.find("XVFB-UNAVAILABLE") != std::string::npos)
-    GTEST_SKIP() << "the virtual X server did not start: " << log;
+  if (log.find("XVFB-UNAVAILABLE") != std::string::npos)
+    GTEST_SKIP() << "the virtual X server could not be used: " << log;
   EXPECT_TRUE(ExitedZero(child)) << log;
   EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << log;
 }
 
 TEST(XvfbWindowTest, TheGameOpensItsWindowAtTheExpectedSize) {
-  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
   if (!Executable(GameBinary())) GTEST_SKIP() << "the game binary is not built";
   ScopedDir scoped("xvfb-window");
   const std::string& dir = scoped.path;
+  VirtualXServer server;
+  if (!server.Ready()) GTEST_SKIP() << server.Error();
   // The game in the background; xdotool waits for its window and reports its
   // size; then the game is told to stop.
   std::string script =
@@ -589,13 +584,10 @@ TEST(XvfbWindowTest, TheGameOpensItsWindowAtTheExpectedSize) {
       "win=$(timeout 30 xdotool search --sync --name '^Kelvanthrop$' | head -n 1); "
       "[ -n \"$win\" ] && xdotool getwindowgeometry --shell \"$win\"; "
       "kill -TERM $game; wait $game; echo \"GAME-EXIT=$?\"";
-  Child run = Spawn(XvfbRun(dir, {"/bin/sh", "-c", script, GameBinary()}), XvfbEnv(dir),
-                    dir + "/run.log");
+  Child run = Spawn({"/bin/sh", "-c", script, GameBinary()}, XvfbEnv(dir, server), dir + "/run.log");
   bool ended = WaitExit(run, 120);
   std::string log = ReadFile(run.log);
   ASSERT_TRUE(ended) << log;
-  if (log.find("Xvfb failed to start") != std::string::npos)
-    GTEST_SKIP() << "the virtual X server did not start: " << log;
   EXPECT_NE(log.find("WIDTH=1024"), std::string::npos) << log;
   EXPECT_NE(log.find("HEIGHT=768"), std::string::npos) << log;
   EXPECT_NE(log.find("GAME-EXIT=0"), std::string::npos) << log;
@@ -603,7 +595,7 @@ TEST(XvfbWindowTest, TheGameOpensItsWindowAtTheExpectedSize) {
 
 // Runs only inside the virtual X server started above.
 TEST(XvfbChild, WindowAndTypedKeys) {
-  if (!std::getenv("KEL_ENTRY_XVFB_CHILD")) GTEST_SKIP() << "runs under xvfb-run only";
+  if (!std::getenv("KEL_ENTRY_XVFB_CHILD")) GTEST_SKIP() << "runs on the parent test's virtual X server only";
   std::string error;
   std::unique_ptr<Presenter> presenter = CreateWindowPresenter(&error);
   if (!presenter) {
