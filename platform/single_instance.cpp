@@ -54,12 +54,26 @@ int OpenLockFile(const std::string& path) {
   return fd;
 }
 
-enum class Taken { kTaken, kHeld, kUnusable };
+enum class Taken { kTaken, kHeld, kUnusable, kAlreadyHeld };
 
-Taken TakeLock(const LockPlace& place, int* fdOut) {
+bool SameFile(int a, int b) {
+  struct stat sa {}, sb {};
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Takes the lock at place; `held` are the files this copy has taken already
+// (two places may be one file: a runtime directory that is the state
+// folder, or a link to it).
+Taken TakeLock(const LockPlace& place, const std::vector<int>& held, int* fdOut) {
   if (place.makeFolder) MakeFolderOf(place.path);
   const int fd = OpenLockFile(place.path);
   if (fd < 0) return Taken::kUnusable;
+  for (const int h : held) {
+    if (SameFile(fd, h)) {
+      ::close(fd);
+      return Taken::kAlreadyHeld;
+    }
+  }
   int rc;
   do {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -143,8 +157,9 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire() {
   for (const LockPlace& place : Places()) {
     if (place.lastResort && !taken.empty()) break;
     int fd = -1;
-    switch (TakeLock(place, &fd)) {
+    switch (TakeLock(place, taken, &fd)) {
       case Taken::kUnusable:
+      case Taken::kAlreadyHeld:
         continue;
       case Taken::kHeld:
         for (const int f : taken) ::close(f);  // closing drops the lock

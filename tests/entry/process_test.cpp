@@ -584,6 +584,15 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceWhenTheRuntimeDirectoryCann
          ASSERT_EQ(::chown(runLock.c_str(), 54321, 54321), 0);
        },
        stateLock, false, true},
+      {"a runtime directory that is the state folder", {{"XDG_RUNTIME_DIR", dir + "/state/kelvanthrop"}},
+       [&] { fs::create_directories(dir + "/state/kelvanthrop"); }, stateLock},
+      {"a runtime directory that is a link to the state folder", {},
+       [&] {
+         fs::remove(run);
+         fs::create_directories(dir + "/state/kelvanthrop");
+         fs::create_directory_symlink(dir + "/state/kelvanthrop", run);
+       },
+       runLock},
       {"the state folder from HOME", {{"XDG_RUNTIME_DIR", file}, {"XDG_STATE_HOME", kUnset}}, [] {},
        dir + "/home/.local/state/kelvanthrop/kelvanthrop.lock"},
       {"no state folder either",
