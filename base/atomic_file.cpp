@@ -76,7 +76,8 @@ std::string NextPart() {
     return part;
   }
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  uint64_t x = static_cast<uint64_t>(now) ^ (static_cast<uint64_t>(::getpid()) << 40) ^ (++g_partCounter * 0x9E3779B97F4A7C15ull);
+  uint64_t x = static_cast<uint64_t>(now) ^ (static_cast<uint64_t>(::getpid()) << 40) ^
+               (++g_partCounter * 0x9E3779B97F4A7C15ull);
   // splitmix64's finish: every input bit reaches every output bit.
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
@@ -111,6 +112,7 @@ void RemoveLeftovers(const std::string& targetPath) {
       continue;
     const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
+    // Only a file no write holds locked, and still under that name.
     struct stat opened {};
     if (::fstat(fd, &opened) == 0 && SameFile(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named))
@@ -135,10 +137,11 @@ int MakeTempFile(const std::string& targetPath, std::string* temp) {
     // Another write of the same target may be looking at the new file as a
     // leftover at this very moment: the file is this write's once it holds
     // the lock and the name still leads to it. Otherwise the other write
-    // removes it, and this one tries another name.
+    // removes it, and this one tries another name. (A file system without
+    // locks leaves the file unlocked: the next write then never removes it.)
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     struct stat opened {}, named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-        ::lstat(temp->c_str(), &named) == 0 && SameFile(opened, named))
+    if (!busy && ::fstat(fd, &opened) == 0 && ::lstat(temp->c_str(), &named) == 0 && SameFile(opened, named))
       return fd;
     ::close(fd);
   }
