@@ -15,7 +15,7 @@ OUT=$(realpath -m "$2")
 ROAD=${3:-training}
 HERE=$(dirname "$(realpath "$0")")
 mkdir -p "$OUT"
-rm -rf "$OUT/run" && mkdir -p "$OUT/run"/{config,data,runtime}
+rm -rf "$OUT/run" && mkdir -p "$OUT/run"/{config,data,state,runtime}
 cp -r "$BUILD/gamedata" "$OUT/run/gamedata"
 rm -f "$OUT"/*.png
 # The server picks a free display itself and writes its number to fd 3 once
@@ -34,6 +34,7 @@ case "$NUM" in
 esac
 export DISPLAY=:$NUM
 env XDG_CONFIG_HOME="$OUT/run/config" XDG_DATA_HOME="$OUT/run/data" XDG_RUNTIME_DIR="$OUT/run/runtime" \
+  XDG_STATE_HOME="$OUT/run/state" \
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy KELVANTHROP_HEADLESS=0 \
   KELVANTHROP_DATA_ROOT="$OUT/run/gamedata" ASAN_OPTIONS=detect_leaks=0 \
   "$BUILD/kelvanthrop" >"$OUT/game.log" 2>&1 &
