@@ -19,8 +19,8 @@
 namespace {
 
 // One copy of the game on a computer of the hub.
-struct Copy {
-  Copy(NetHub* hub, int computer, Clock* clock)
+struct MeshCopy {
+  MeshCopy(NetHub* hub, int computer, Clock* clock)
       : session([hub, computer](int) { return hub->MakeTransport(computer); }, {"TEST NETWORK"}) {
     session.SetClock(clock);
   }
@@ -28,17 +28,17 @@ struct Copy {
   int slot = -1;
 };
 
-class Mesh {
+class AddressedMesh {
  public:
-  Mesh() {
+  AddressedMesh() {
     host = computer = hub.AddComputer({"10.0.0.1"});
     elsewhere = hub.AddComputer({"10.0.0.2"});
     forgers = hub.AddComputer({"10.0.0.9"});
   }
 
-  Copy& Add(int onComputer) {
-    copies.push_back(std::make_unique<Copy>(&hub, onComputer, &clock));
-    Copy* self = copies.back().get();
+  MeshCopy& Add(int onComputer) {
+    copies.push_back(std::make_unique<MeshCopy>(&hub, onComputer, &clock));
+    MeshCopy* self = copies.back().get();
     self->session.SetWaitHook([this, self] {
       clock.Advance(1);
       for (auto& o : copies)
@@ -47,7 +47,7 @@ class Mesh {
     return *self;
   }
 
-  void Host(Copy& c) {
+  void Host(MeshCopy& c) {
     ASSERT_EQ(c.session.SelectProvider(1, 0), kNetOk);
     ASSERT_EQ(c.session.CreateSession("GAME"), kNetOk);
     c.slot = c.session.AddLocalPlayer("HOST");
@@ -56,7 +56,7 @@ class Mesh {
 
   // Finds the host's session at `address` (the search lists it once for
   // every address it answers at) and joins there with a player.
-  void JoinAt(Copy& c, const std::string& address, const char* name) {
+  void JoinAt(MeshCopy& c, const std::string& address, const char* name) {
     if (!c.session.IsNetwork()) ASSERT_EQ(c.session.SelectProvider(1, 0), kNetOk);
     const int found = c.session.EnumSessions();
     int row = -1;
@@ -79,11 +79,11 @@ class Mesh {
   NetHub hub{3};
   VirtualClock clock{1000};
   int host = -1, computer = -1, elsewhere = -1, forgers = -1;
-  std::vector<std::unique_ptr<Copy>> copies;
+  std::vector<std::unique_ptr<MeshCopy>> copies;
 };
 
 // Every copy says something to all; each hears every other copy's line.
-void ExpectEveryoneHearsEveryone(Mesh& mesh) {
+void ExpectEveryoneHearsEveryone(AddressedMesh& mesh) {
   for (auto& c : mesh.copies)
     ASSERT_TRUE(c->session.SendChat(c->slot, kNetToAll, ("FROM " + std::to_string(c->slot)).c_str()));
   mesh.PumpAll(5);
@@ -116,7 +116,7 @@ void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
 class MeshAddresses : public ::testing::TestWithParam<JoinCase> {};
 
 TEST_P(MeshAddresses, EverybodyLinksWithEverybodyWhereverTheyAreSeen) {
-  Mesh mesh;
+  AddressedMesh mesh;
   DebugCapture log;
   ASSERT_NO_FATAL_FAILURE(mesh.Host(mesh.Add(mesh.computer)));
   int n = 0;
@@ -168,18 +168,18 @@ class ForgedLink : public ::testing::TestWithParam<ForgeCase> {};
 
 TEST_P(ForgedLink, IsRefusedAndTheNewcomerLinksUp) {
   const ForgeCase& c = GetParam();
-  Mesh mesh;
+  AddressedMesh mesh;
   DebugCapture log;
-  Copy& host = mesh.Add(mesh.computer);
+  MeshCopy& host = mesh.Add(mesh.computer);
   ASSERT_NO_FATAL_FAILURE(mesh.Host(host));
-  Copy& member = mesh.Add(mesh.elsewhere);
+  MeshCopy& member = mesh.Add(mesh.elsewhere);
   ASSERT_NO_FATAL_FAILURE(mesh.JoinAt(member, "10.0.0.1", "MEMBER"));
   const int memberPort = member.session.transport()->LocalPort();
 
   // The newcomer is a copy on the host's computer found by the network
   // address, so the host sees it at 10.0.0.1 and its own port; its machine
   // number is the next free one.
-  Copy& newcomer = mesh.Add(mesh.computer);
+  MeshCopy& newcomer = mesh.Add(mesh.computer);
   ASSERT_EQ(newcomer.session.SelectProvider(1, 0), kNetOk);
   const int newcomerId = 2;
   const uint16_t newcomerPort = newcomer.session.transport()->LocalPort();
@@ -217,7 +217,7 @@ TEST_P(ForgedLink, IsRefusedAndTheNewcomerLinksUp) {
   EXPECT_EQ(member.session.LinkedMachines(), 1) << "only the host: the forger was taken as the newcomer";
 
   mesh.PumpAll(10);  // the held hello comes
-  for (Copy* m : {&host, &member, &newcomer}) EXPECT_EQ(m->session.LinkedMachines(), 2) << "at slot " << m->slot;
+  for (MeshCopy* m : {&host, &member, &newcomer}) EXPECT_EQ(m->session.LinkedMachines(), 2) << "at slot " << m->slot;
   EXPECT_EQ(log.Written("refused as machine"), 1) << "the newcomer's own link was taken";
   ASSERT_NO_FATAL_FAILURE(ExpectEveryoneHearsEveryone(mesh));
 }
