@@ -5,7 +5,9 @@
 // COMPUTER THROW in lock-step and reach the shop with the same four player
 // records. The same through a relay that loses and delays datagrams, inside
 // a network namespace with netem where the machine allows it, and with a
-// machine killed in the middle of the event.
+// machine killed in the middle of the event. Three and four copies bound to
+// every address find the host by two addresses of this machine, in a
+// network namespace whose loopback has a second one.
 //
 // Only loopback addresses are used; every wait is bounded.
 #include <fcntl.h>
