@@ -31,7 +31,7 @@ struct MeshCopy {
 class AddressedMesh {
  public:
   AddressedMesh() {
-    host = computer = hub.AddComputer({"10.0.0.1"});
+    computer = hub.AddComputer({"10.0.0.1"});  // the host's
     elsewhere = hub.AddComputer({"10.0.0.2"});
     forgers = hub.AddComputer({"10.0.0.9"});
   }
@@ -78,7 +78,7 @@ class AddressedMesh {
 
   NetHub hub{3};
   VirtualClock clock{1000};
-  int host = -1, computer = -1, elsewhere = -1, forgers = -1;
+  int computer = -1, elsewhere = -1, forgers = -1;
   std::vector<std::unique_ptr<MeshCopy>> copies;
 };
 
