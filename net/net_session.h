@@ -13,6 +13,19 @@
 // remaining player slot) admits new machines and tells everybody where they
 // take links; the newcomer links up to each of them.
 //
+// A link between members is taken by proof, not by where it comes from: a
+// copy on the host's machine is seen at one address and dials the others
+// from another, and a machine on two networks is seen at a different
+// address by each. For every pair of members the host draws a random word
+// and tells it to both with its word on the other; the newcomer's first
+// packet on its link presents it, and the other end takes the link as that
+// machine only when the word matches (a third machine that knows every
+// address and port, but not the word, is refused). The host announces a
+// member it sees at one of its own addresses (a copy on its own machine,
+// maybe at loopback) as such: a machine elsewhere dials it at the address by
+// which that machine reaches the host, with the member's own port, and
+// between copies on one machine loopback stays loopback.
+//
 // A machine the others stop hearing (its links cut, closed, or silent past
 // the timeout) leaves the session only once every remaining machine has lost
 // it: each machine that loses it hands the others the last messages it had
@@ -46,11 +59,14 @@ enum Kind : uint8_t {
   kAdded = 5,    // u8 request, i8 slot
   kPlayer = 6,   // i8 slot, u8 flags (1 host player, 2 already there), u8 machine id, name[16]
   kLeft = 7,     // i8 slot: the sender's own player left
-  kMember = 8,   // u8 machine id, u8 flags (1 link up to it), u16 port, address[64]
+  kMember = 8,   // u8 machine id, u8 flags (1 link up to it; 2 the host sees it at one of
+                 // the host's own addresses), u16 port, word[8], address[64]: the word
+                 // this machine presents on its link to it (1), or that its link presents
   kApp = 9,      // i8 from, i8 to, u32 sequence number of the sender's messages, message
   kPing = 10,
   kBye = 11,
-  kHello = 12,   // u8 the sender's machine id: the first packet on a link between members
+  kHello = 12,   // u8 the sender's machine id, word[8] as the host's kMember on the receiver
+                 // gave it: the first packet on a link between members
   kRelay = 13,   // u8 origin machine id, i8 from, i8 to, u32 sequence, message: a copy of a
                  // message of a machine the sender lost
   kGone = 14,    // u8 machine id, then the sender's copies of that machine's last messages,
@@ -68,6 +84,9 @@ inline constexpr int kJoinWithPlayerSize = kJoinSize + 1 + kNetNameSize;
 inline constexpr int kAppHeader = 7;     // kind, from, to, sequence
 inline constexpr int kRelayHeader = 8;   // kind, origin, from, to, sequence
 inline constexpr int kAddressField = 64;
+inline constexpr int kWordSize = 8;
+inline constexpr int kMemberSize = 5 + kWordSize + kAddressField;
+inline constexpr int kHelloSize = 2 + kWordSize;
 }  // namespace netwire
 
 inline constexpr int kNetSlots = 16;
@@ -293,6 +312,10 @@ class NetSession {
     std::deque<uint32_t> delivered;  // the sequence numbers of its last messages delivered here
     uint32_t goneSent = 0;    // when this machine last told the others it lost it
     std::deque<std::vector<uint8_t>> outbox;  // packets for it until its link is up
+    // The word this machine presents on its link to it, or, when it is to
+    // link up here (awaitsHello), the word its link has to present.
+    uint8_t word[netwire::kWordSize] = {};
+    bool awaitsHello = false;
     // On the host: whether the others were told of it. A machine that joined
     // is not, nor told of them, until it brings a player; one that never
     // does learns nobody's address and is known to the host alone.
@@ -308,6 +331,8 @@ class NetSession {
     uint32_t lastHeard = 0;
     uint32_t lastSent = 0;
     int hello = -1;    // the machine id a member's link said it leads to, unconfirmed
+    bool worded = false;  // its hello presented a word (helloWord)
+    uint8_t helloWord[netwire::kWordSize] = {};
     std::deque<std::vector<uint8_t>> held;  // what came before it was confirmed
   };
 
@@ -332,7 +357,7 @@ class NetSession {
   bool TakeOut(int id);
   void TakeOutPlayerless(uint32_t now);
   void ConfirmHello(int link);
-  void Member(int id, bool dial, const NetSessionInfo& address);
+  void Member(int id, bool dial, bool atHost, const uint8_t* word, NetSessionInfo address);
   void LinkLost(int link);
   void LosePeer(int id);
   void CutAfterSending(Peer& peer);
@@ -350,7 +375,7 @@ class NetSession {
   void SendToPeers(const std::vector<uint8_t>& p, int except = -1);
   void SendToPlayers(const std::vector<uint8_t>& p);
   std::vector<uint8_t> PlayerPacket(int slot, bool entry) const;
-  std::vector<uint8_t> MemberPacket(int id, bool dial) const;
+  std::vector<uint8_t> MemberPacket(int id, bool dial, const uint8_t* word) const;
   void Route(int from, int to, const uint8_t* data, size_t size);
   void DeliverLocal(int from, int to, const uint8_t* data, size_t size);
   void QueueSystem(uint8_t type, int slot, uint8_t flag, const std::string& name);

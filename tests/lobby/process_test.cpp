@@ -5,7 +5,9 @@
 // COMPUTER THROW in lock-step and reach the shop with the same four player
 // records. The same through a relay that loses and delays datagrams, inside
 // a network namespace with netem where the machine allows it, and with a
-// machine killed in the middle of the event.
+// machine killed in the middle of the event. Three and four copies bound to
+// every address find the host by two addresses of this machine, in a
+// network namespace whose loopback has a second one.
 //
 // Only loopback addresses are used; every wait is bounded.
 #include <fcntl.h>
@@ -464,12 +466,16 @@ TEST(LobbyProcessChild, Machine) {
   const std::string out = Env("KEL_LOBBY_OUT");
   // The network settings of this machine, in its own settings store.
   RegWriteInt(kRegConfig, "NETPORT", std::atoi(Env("KEL_LOBBY_PORT").c_str()));
-  RegWriteString(kRegConfig, "NETBIND", "127.0.0.1");
-  // Sessions are found at the configured host address, or (KEL_LOBBY_FIND
-  // "broadcast") by a search on the loopback network.
+  // 127.0.0.1 unless KEL_LOBBY_BIND says otherwise (empty: every address,
+  // as a copy in a window binds).
+  const char* bind = std::getenv("KEL_LOBBY_BIND");
+  RegWriteString(kRegConfig, "NETBIND", bind ? bind : "127.0.0.1");
+  // Sessions are found at the configured host address (KEL_LOBBY_HOST_AT,
+  // 127.0.0.1 by default), or (KEL_LOBBY_FIND "broadcast") by a search on
+  // the loopback network.
   const bool broadcast = Env("KEL_LOBBY_FIND") == "broadcast";
   RegWriteString(kRegConfig, "NETBROADCAST", broadcast ? "127.255.255.255" : "");
-  RegWriteString(kRegConfig, "NETHOST", broadcast ? "" : "127.0.0.1");
+  RegWriteString(kRegConfig, "NETHOST", broadcast ? "" : Env("KEL_LOBBY_HOST_AT", "127.0.0.1").c_str());
 
   if (Env("KEL_LOBBY_ROLE") == "silent") {
     RunSilentMachine(out);
@@ -778,6 +784,70 @@ void PlayThroughLobby(int players, int lossPercent, int maxDelayMs, bool broadca
     }
   }
 }
+
+// Copies with the binding of a copy in a window (every address) on a
+// loopback that has a second address, 127.0.0.2, standing for this
+// machine's network address: the members find the host by 127.0.0.1 and by
+// 127.0.0.2 in turn, so that the host sees them at different addresses and
+// each links up to the other from another address than the host saw. (A
+// member that finds the host by 127.0.0.2 asks no other port, so its list
+// has the host at that address alone.) Runs in a network namespace of its
+// own, where the second address is made; skips where none can be made.
+void PlayAcrossTwoAddresses(int players) {
+  if (!GameBuilt()) GTEST_SKIP() << "the front end or COMPUTER THROW is not built yet";
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  if (Env("KEL_LOBBY_IN_NETNS").empty()) {
+    const std::string setUp = "ip link set lo up && ip addr add 127.0.0.2/32 dev lo";
+    if (std::system(("unshare -rn sh -c '" + setUp + "' >/dev/null 2>&1").c_str()) != 0)
+      GTEST_SKIP() << "no network namespace with a second loopback address here (unshare -rn and ip "
+                      "are needed): this machine's own addresses are not used for the test";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string log = std::string(KEL_BINARY_DIR) + "/test-home/lobby-addresses-" + test + ".log";
+    const std::string cmd = "KEL_LOBBY_IN_NETNS=1 unshare -rn sh -c '" + setUp + " && exec " + self +
+                            " --gtest_filter=LobbyProcess." + test + "' > " + log + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadFile(log);
+    std::printf("%s", ReadFile(log).c_str());
+    return;
+  }
+  ProcessTestLock lock;
+  const int hostPort = FreePortPair();
+  int elsewherePort = FreePortPair();  // nobody's: a search there goes unanswered
+  while (elsewherePort == hostPort) elsewherePort = FreePortPair();
+  ASSERT_NE(hostPort, 0);
+  ASSERT_NE(elsewherePort, 0);
+  const auto start = std::chrono::steady_clock::now();
+  Game game("addresses" + std::to_string(players));
+  game.extraEnv = {"KEL_LOBBY_BIND="};
+  game.Spawn(true, 0, players, hostPort);
+  ASSERT_TRUE(game.WaitFor({0}, "UP", 30)) << game.Logs();
+  for (int i = 1; i < players; ++i) {
+    const bool second = i % 2 == 0;
+    game.extraEnv = {"KEL_LOBBY_BIND=",
+                     "KEL_LOBBY_HOST_AT=" + (second ? "127.0.0.2:" + std::to_string(hostPort) : std::string("127.0.0.1"))};
+    game.Spawn(false, i, players, second ? elsewherePort : hostPort);
+  }
+  ASSERT_TRUE(game.WaitFor(Range(players), "STATE 2", 120)) << game.Logs();
+  ASSERT_TRUE(game.WaitFor(Range(players), "SHOP", 300)) << game.Logs();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d copies: the shop after %.1f s\n", players, seconds);
+  std::vector<std::vector<PlayerRecord>> records;
+  for (int i = 0; i < players; ++i) {
+    const std::string line = Game::Line(game.machines[i], "SHOP");
+    EXPECT_NE(line.find("MODE 2"), std::string::npos) << "machine " << i << ": " << line;
+    records.push_back(RecordsOf(line));
+    ASSERT_EQ(records.back().size(), 4u) << line;
+  }
+  for (int i = 1; i < players; ++i)
+    EXPECT_EQ(0, std::memcmp(records[0].data(), records[i].data(), 4 * sizeof(PlayerRecord)))
+        << "machine " << i << " holds other records than the host";
+  const std::string logs = game.Logs();
+  EXPECT_EQ(logs.find("refused as machine"), std::string::npos) << logs;
+  game.Quit();
+}
+
+TEST(LobbyProcess, ThreeCopiesFindTheHostByTwoAddresses) { PlayAcrossTwoAddresses(3); }
+TEST(LobbyProcess, FourCopiesFindTheHostByTwoAddresses) { PlayAcrossTwoAddresses(4); }
 
 // The client finds the session by a search on the (loopback) network.
 TEST(LobbyProcess, TwoMachinesPlayThroughTheLobbyToTheShop) { PlayThroughLobby(2, 0, 0, true); }
