@@ -50,12 +50,14 @@ inline constexpr const char* kHostLeft = "Host has left the game";           // 
 inline constexpr const char* kPlayerJoining = "Player %s is joining the game.";  // 1042
 inline constexpr const char* kCannotReach = "%s CANNOT REACH %s";                  // 10563
 inline constexpr const char* kMachineOf = "%s'S MACHINE";                          // 10564
-inline constexpr const char* kNewMachine = "A NEW MACHINE";                        // 10565
-inline constexpr const char* kWaitingForLinks = "WAITING FOR EVERY MACHINE TO LINK UP";  // 10566
-inline constexpr const char* kTakenOutUnreachable =                               // 10567
+inline constexpr const char* kOneOf = "%s'S";                                      // 10565
+inline constexpr const char* kNewMachine = "A NEW MACHINE";                        // 10566
+inline constexpr const char* kNewOne = "A NEW ONE";                                // 10567
+inline constexpr const char* kWaitingForLinks = "WAITING FOR EVERY MACHINE TO LINK UP";  // 10568
+inline constexpr const char* kTakenOutUnreachable =                               // 10569
     "This machine could not reach %s's machine, so the host took it out of the game. A firewall "
     "or a network that keeps its machines apart stands between them.";
-inline constexpr const char* kTakenOutUnreachableNew =                            // 10568
+inline constexpr const char* kTakenOutUnreachableNew =                            // 10570
     "This machine could not reach another machine of the game, so the host took it out of the "
     "game. A firewall or a network that keeps its machines apart stands between them.";
 }  // namespace lobby_text
@@ -165,7 +167,7 @@ class NetLobby {
 
   // --- machines that cannot reach each other (lobby_links.cpp) ---
   // The lobby's line on a pair of machines that have gone without a link
-  // for a while ("ANNA'S MACHINE CANNOT REACH PAUL'S MACHINE"): on the host
+  // for a while ("ANNA'S MACHINE CANNOT REACH PAUL'S"): on the host
   // any pair, on a machine its own; several take turns. "" when there is
   // none.
   std::string UnlinkedNotice() const;

@@ -30,21 +30,23 @@ std::string NetLobby::UnlinkedNotice() const {
   if (!s || !s->IsNetwork()) return "";
   const std::vector<NetSession::UnlinkedPair> pairs = s->UnlinkedPairs();
   if (pairs.empty()) return "";
-  auto machine = [&](int id) {
+  // A machine by its player; one whose player has not come yet is new.
+  auto machine = [&](int id, bool first) {
     const std::string name = RecordName(s->MachineName(id));
-    return name.empty() ? GetStringTextOr(10565, lobby_text::kNewMachine)
-                        : Format(10564, lobby_text::kMachineOf, name);
+    if (name.empty())
+      return first ? GetStringTextOr(10566, lobby_text::kNewMachine) : GetStringTextOr(10567, lobby_text::kNewOne);
+    return first ? Format(10564, lobby_text::kMachineOf, name) : Format(10565, lobby_text::kOneOf, name);
   };
   // The later of the pair cannot reach the one that was there before it.
   const NetSession::UnlinkedPair& q = pairs[(s->NowMs() / 3000) % pairs.size()];
-  return Format(10563, lobby_text::kCannotReach, machine(q.second), machine(q.first));
+  return Format(10563, lobby_text::kCannotReach, machine(q.second, true), machine(q.first, false));
 }
 
 std::string NetLobby::UnreachableText() const {
   std::string name;
   if (!ctx_.session || !ctx_.session->RemovedAsUnlinked(&name)) return "";
-  if (name.empty()) return GetStringTextOr(10568, lobby_text::kTakenOutUnreachableNew);
-  return Format(10567, lobby_text::kTakenOutUnreachable, RecordName(name));
+  if (name.empty()) return GetStringTextOr(10570, lobby_text::kTakenOutUnreachableNew);
+  return Format(10569, lobby_text::kTakenOutUnreachable, RecordName(name));
 }
 
 void NetLobby::AskStart() {

@@ -517,7 +517,7 @@ void NewGameScreen::Draw() {
         DrawFontText(font_.get(), back, 320, 330, line, kFontAlignCentre);
       } else if (g_playMode == 2) {
         DrawFontText(font_.get(), back, 320, 310, Text(10514), kFontAlignCentre);
-        DrawFontText(font_.get(), back, 320, 340, Text(WaitingForLinks() ? 10566 : 10515), kFontAlignCentre);
+        DrawFontText(font_.get(), back, 320, 340, Text(WaitingForLinks() ? 10568 : 10515), kFontAlignCentre);
         if (state_ == 4 && LobbyCanRemove()) DrawFontText(font_.get(), back, 320, 370, Text(10562), kFontAlignCentre);
       } else {
         DrawFontText(font_.get(), back, 320, 330, Text(10515), kFontAlignCentre);

@@ -79,7 +79,7 @@ TEST(LobbyLinks, APairThatNeverLinksIsNamedAndTheLaterTakenOutBeforeTheStart) {
   EXPECT_FALSE(net[0].session.AllMembersLinked());
 
   RunUntil(net, met + NetSession::kUnlinkedShownMs + 1500);
-  const std::string notice = "BORIS'S MACHINE CANNOT REACH CAROL'S MACHINE";
+  const std::string notice = "BORIS'S MACHINE CANNOT REACH CAROL'S";
   for (int m : {0, 1, 2}) EXPECT_EQ(net[m].lobby->UnlinkedNotice(), notice) << "machine " << m;
   EXPECT_EQ(net[3].lobby->UnlinkedNotice(), "") << "DORA's machine reaches everybody";
   RecordProperty("unlinked_notice", notice);
@@ -141,7 +141,7 @@ TEST(LobbyLinks, TheLineGoesWhenThePairLinksAndTheStartWaitsForIt) {
   ASSERT_EQ(net[2].EnterName("CAROL"), 2);
   RunUntil(net, net.clock.NowMs() + NetSession::kUnlinkedShownMs + 1500);
   for (int m = 0; m < 3; ++m)
-    EXPECT_EQ(net[m].lobby->UnlinkedNotice(), "CAROL'S MACHINE CANNOT REACH BORIS'S MACHINE") << "machine " << m;
+    EXPECT_EQ(net[m].lobby->UnlinkedNotice(), "CAROL'S MACHINE CANNOT REACH BORIS'S") << "machine " << m;
 
   ASSERT_NO_FATAL_FAILURE(EverybodyReady(net, {0, 1, 2}));
   NetLobby& host = *net[0].lobby;
