@@ -229,6 +229,10 @@ class NetLobby {
   StartPhase startPhase_ = StartPhase::kNone;
   uint32_t startPhaseAt_ = 0;
   std::vector<int> leaving_;  // the machines taken out at the start
+  // Whether Poll has run since they were taken out: one that every machine
+  // had cut already leaves at once, and its players' "left" messages wait
+  // for Poll to empty their records.
+  bool polledSinceTakeOut_ = true;
   // What the other machines' messages make this one write.
   DebugRateLimit log_;
 };

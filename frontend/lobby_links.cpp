@@ -67,12 +67,14 @@ NetLobby::StartStep NetLobby::StepStart() {
   if (startPhase_ == StartPhase::kLinks) {
     if (!s->AllMembersLinked() && now - startPhaseAt_ < kLinkWaitMs) return StartStep::kWaiting;
     leaving_ = s->TakeOutUnlinked();
+    polledSinceTakeOut_ = leaving_.empty();
     startPhase_ = StartPhase::kLeaving;
     startPhaseAt_ = now;
   }
-  // Its players leave every machine's session, and their records empty,
-  // once every machine has cut it: then the start names nobody of it.
-  bool stillThere = false;
+  // Its players leave every machine's session once every machine has cut
+  // it, and their records empty as Poll hears of it: then the start names
+  // nobody of it.
+  bool stillThere = !polledSinceTakeOut_;
   for (int slot = 0; slot < kMaxPlayers; ++slot)
     stillThere |= UsedSlot(slot) && std::find(leaving_.begin(), leaving_.end(), s->MachineOf(slot)) != leaving_.end();
   if (stillThere && now - startPhaseAt_ < kLeaveWaitMs) return StartStep::kWaiting;

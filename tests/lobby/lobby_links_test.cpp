@@ -62,45 +62,56 @@ uint32_t StartWhenLinked(LobbyNet& net, uint32_t limitMs) {
   return 0;
 }
 
-// Four machines; BORIS's and CAROL's cannot reach each other. CAROL comes
-// to the lobby first although her machine has the higher number: BORIS is
-// the later of the pair and is taken out at the start.
-TEST(LobbyLinks, APairThatNeverLinksIsNamedAndTheLaterTakenOutBeforeTheStart) {
+// BORIS's and CAROL's machines cannot reach each other. CAROL comes to the
+// lobby first although her machine has the higher number: BORIS is the
+// later of the pair and is taken out at the start. With DORA's machine the
+// host hears that BORIS's has left once DORA's has cut it too; without, at
+// once, and the start must still not name him.
+void PairThatNeverLinks(bool withDora) {
   LobbyNet net;
-  ASSERT_NO_FATAL_FAILURE(net.Open(4));
+  ASSERT_NO_FATAL_FAILURE(net.Open(withDora ? 4 : 3));
   CutPair(net, 1, 2);
   ASSERT_EQ(net[0].EnterName("ANNA"), 0);
   ASSERT_EQ(net[2].EnterName("CAROL"), 1);
   ASSERT_EQ(net[1].EnterName("BORIS"), 2);
-  ASSERT_EQ(net[3].EnterName("DORA"), 3);
+  if (withDora) ASSERT_EQ(net[3].EnterName("DORA"), 3);
   const uint32_t met = net.clock.NowMs();
   RunUntil(net, met + 9000);
-  for (int m = 0; m < 4; ++m) EXPECT_EQ(net[m].lobby->UnlinkedNotice(), "") << "machine " << m << " before 10 s";
+  for (size_t m = 0; m < net.machines.size(); ++m)
+    EXPECT_EQ(net[m].lobby->UnlinkedNotice(), "") << "machine " << m << " before 10 s";
   EXPECT_FALSE(net[0].session.AllMembersLinked());
 
   RunUntil(net, met + NetSession::kUnlinkedShownMs + 1500);
   const std::string notice = "BORIS'S MACHINE CANNOT REACH CAROL'S";
   for (int m : {0, 1, 2}) EXPECT_EQ(net[m].lobby->UnlinkedNotice(), notice) << "machine " << m;
-  EXPECT_EQ(net[3].lobby->UnlinkedNotice(), "") << "DORA's machine reaches everybody";
-  RecordProperty("unlinked_notice", notice);
+  if (withDora) EXPECT_EQ(net[3].lobby->UnlinkedNotice(), "") << "DORA's machine reaches everybody";
 
-  ASSERT_NO_FATAL_FAILURE(EverybodyReady(net, {0, 2, 1, 3}));
+  std::vector<int> ready = {0, 2, 1};
+  std::vector<int> rest = {0, 2};
+  if (withDora) {
+    ready.push_back(3);
+    rest.push_back(3);
+  }
+  ASSERT_NO_FATAL_FAILURE(EverybodyReady(net, ready));
   const uint32_t waited = StartWhenLinked(net, 30000);
   ASSERT_GT(waited, 0u) << "the start never came";
   EXPECT_GE(waited, NetLobby::kLinkWaitMs) << "the start gave the pair its time to link up";
   EXPECT_LT(waited, NetLobby::kLinkWaitMs + NetLobby::kLeaveWaitMs) << "BORIS's machine left in time";
   EXPECT_EQ(net[0].session.GetSlotState(2), kSlotFree);
   EXPECT_EQ(net[0].players[2].country, kLobbyCodeEmpty);
+  EXPECT_EQ(net[0].players[2].human, 0);
   FillComputerPlayers(net[0].players);
+  EXPECT_STRNE(net[0].players[2].name, "BORIS") << "the computer plays in BORIS's slot";
   ASSERT_TRUE(net[0].lobby->SendStart(0xC0FFEE));
   net.Run(100);
 
-  for (int m : {2, 3}) {
+  for (int m : rest) {
+    if (m == 0) continue;
     EXPECT_TRUE(net[m].seen.started) << "machine " << m;
     EXPECT_EQ(net[m].local[2], 0xC0FFEE) << "machine " << m;
     EXPECT_TRUE(SameRecords(net[0].players, net[m].players)) << "machine " << m;
   }
-  EXPECT_EQ(net[0].players[2].human, 0) << "the computer plays in BORIS's slot";
+  EXPECT_EQ(net[0].players[2].human, 0) << "the host's records as it sent them";
   EXPECT_STREQ(net[0].players[1].name, "CAROL");
   // BORIS's machine hears why and goes back to the menu.
   EXPECT_FALSE(net[1].seen.started);
@@ -111,15 +122,22 @@ TEST(LobbyLinks, APairThatNeverLinksIsNamedAndTheLaterTakenOutBeforeTheStart) {
             "a network that keeps its machines apart stands between them.");
 
   // One game, one host: long after, the removed machine hosts nothing and
-  // the three others hold links to each other only.
+  // the others hold links to each other only.
   net.Run(3000);
   EXPECT_FALSE(net[1].session.IsHost());
   EXPECT_EQ(net[1].session.LinkedMachines(), 0);
-  for (int m : {0, 2, 3}) {
+  for (int m : rest) {
     EXPECT_EQ(net[m].session.IsHost(), m == 0) << "machine " << m;
-    EXPECT_EQ(net[m].session.LinkedMachines(), 2) << "machine " << m;
+    EXPECT_EQ(net[m].session.LinkedMachines(), static_cast<int>(rest.size()) - 1) << "machine " << m;
     EXPECT_EQ(net[m].session.GetSlotState(2), kSlotFree) << "machine " << m;
-    EXPECT_EQ(net[m].session.PlayerCount(), 3) << "machine " << m;
+    EXPECT_EQ(net[m].session.PlayerCount(), static_cast<int>(rest.size())) << "machine " << m;
+  }
+}
+
+TEST(LobbyLinks, APairThatNeverLinksIsNamedAndTheLaterTakenOutBeforeTheStart) {
+  for (bool withDora : {true, false}) {
+    SCOPED_TRACE(withDora ? "four machines" : "three machines");
+    PairThatNeverLinks(withDora);
   }
 }
 
