@@ -22,6 +22,9 @@ namespace {
 // tells the pairs without one as often, so that a word lost on the way (or
 // a new host) is soon put right.
 constexpr uint32_t kLinkReportMs = 1000;
+// The host looks at the pairs this often: the line waits seconds anyway, and
+// a lobby pumps its session every few milliseconds.
+constexpr uint32_t kWatchEveryMs = 100;
 
 // At most every pair of machine numbers.
 constexpr size_t kMaxPairs = kMaxMachines * (kMaxMachines - 1) / 2;
@@ -73,7 +76,8 @@ std::string NetSession::MachineName(int machine) const {
 // A member with a player tells the host whom it holds links to.
 void NetSession::ReportLinks(uint32_t now) {
   LinkWatch& w = linkWatch_;
-  if (role_ != Role::kClient || !welcomed_ || gameRunning_ || SlotsOf(selfId_) == 0) return;
+  // Only in the lobby: once the game has started nobody waits for a link.
+  if (role_ != Role::kClient || !welcomed_ || gameRunning_ || !acceptNew_ || SlotsOf(selfId_) == 0) return;
   auto host = peers_.find(hostId_);
   if (host == peers_.end() || !host->second.ready || host->second.lost) return;
   uint16_t bits = 0;
@@ -99,17 +103,24 @@ void NetSession::TakeLinksReport(int machine, const std::vector<uint8_t>& p) {
 // a link, and the word to the pairs' machines once that is long enough.
 void NetSession::WatchLinks(uint32_t now) {
   LinkWatch& w = linkWatch_;
-  if (role_ != Role::kHost || gameRunning_) return;
-  const std::vector<int> members = WatchedMembers();
-  auto member = [&](int id) { return std::find(members.begin(), members.end(), id) != members.end(); };
+  if (role_ != Role::kHost || gameRunning_ || !acceptNew_) return;
+  // Who came when, at every look: two members that come within one look at
+  // the pairs are still told apart.
+  auto member = [&](int id) {
+    auto it = peers_.find(id);
+    return id == selfId_ || (it != peers_.end() && it->second.announced && !it->second.lost);
+  };
   // A machine number that comes free may be given to a newcomer: what was
   // known of the machine that held it goes with it.
   std::erase_if(w.order, [&](const auto& e) { return !member(e.first); });
+  if (!w.order.count(selfId_)) w.order[selfId_] = w.nextOrder++;
+  for (const auto& [id, peer] : peers_)
+    if (member(id) && !w.order.count(id)) w.order[id] = w.nextOrder++;
+  if (now - w.lastWatch < kWatchEveryMs) return;
+  const std::vector<int> members = WatchedMembers();
   std::erase_if(w.holds, [&](const auto& e) { return !member(e.first); });
   std::erase_if(w.sent, [&](const auto& e) { return !member(e.first); });
   std::erase_if(w.sentAt, [&](const auto& e) { return !member(e.first); });
-  for (int id : members)
-    if (!w.order.count(id)) w.order[id] = w.nextOrder++;
   std::map<std::pair<int, int>, uint32_t> since;
   for (size_t i = 0; i < members.size(); ++i)
     for (size_t j = i + 1; j < members.size(); ++j) {
@@ -146,26 +157,31 @@ std::vector<NetSession::UnlinkedPair> NetSession::UnlinkedPairs() const {
 
 // On the host: the pairs without a link for `atLeastMs` or longer, the one
 // that came first first in each, and the pairs in the order of their
-// machines' coming. The host knows each member's coming (it comes first of
-// all); machines it saw come at once go by their numbers.
+// machines' coming.
 std::vector<NetSession::UnlinkedPair> NetSession::UnlinkedFor(uint32_t atLeastMs) const {
-  const LinkWatch& w = linkWatch_;
-  auto cameAt = [&](int id) {
-    auto it = w.order.find(id);
-    return std::make_pair(it != w.order.end() ? it->second : w.nextOrder, id);
-  };
   std::vector<UnlinkedPair> out;
   const uint32_t now = Now();
-  for (const auto& [pair, since] : w.unlinkedSince) {
-    if (now - since < atLeastMs) continue;
-    UnlinkedPair q{pair.first, pair.second};
-    if (cameAt(q.second) < cameAt(q.first)) std::swap(q.first, q.second);
-    out.push_back(q);
-  }
-  std::sort(out.begin(), out.end(), [&](const UnlinkedPair& x, const UnlinkedPair& y) {
-    return std::make_pair(cameAt(x.first), cameAt(x.second)) < std::make_pair(cameAt(y.first), cameAt(y.second));
-  });
+  for (const auto& [pair, since] : linkWatch_.unlinkedSince)
+    if (now - since >= atLeastMs) out.push_back(Ordered(pair.first, pair.second));
+  SortByComing(&out);
   return out;
+}
+
+// When a member came, as the host saw it: the host first of all, a machine
+// not yet seen last, machines seen at once by their numbers.
+std::pair<int, int> NetSession::CameAt(int id) const {
+  auto it = linkWatch_.order.find(id);
+  return {it != linkWatch_.order.end() ? it->second : linkWatch_.nextOrder, id};
+}
+
+NetSession::UnlinkedPair NetSession::Ordered(int a, int b) const {
+  return CameAt(a) < CameAt(b) ? UnlinkedPair{a, b} : UnlinkedPair{b, a};
+}
+
+void NetSession::SortByComing(std::vector<UnlinkedPair>* pairs) const {
+  std::sort(pairs->begin(), pairs->end(), [&](const UnlinkedPair& x, const UnlinkedPair& y) {
+    return std::make_pair(CameAt(x.first), CameAt(x.second)) < std::make_pair(CameAt(y.first), CameAt(y.second));
+  });
 }
 
 bool NetSession::AllMembersLinked() const {
@@ -181,8 +197,13 @@ std::vector<int> NetSession::TakeOutUnlinked() {
   if (mode_ != Mode::kNetwork || role_ != Role::kHost || gameRunning_) return out;
   // Every pair without a link now, however short a while: the start has
   // waited for them.
-  WatchLinks(Now());
-  for (const UnlinkedPair& q : UnlinkedFor(0)) {
+  std::vector<UnlinkedPair> pairs;
+  const std::vector<int> members = WatchedMembers();
+  for (size_t i = 0; i < members.size(); ++i)
+    for (size_t j = i + 1; j < members.size(); ++j)
+      if (!PairLinked(members[i], members[j])) pairs.push_back(Ordered(members[i], members[j]));
+  SortByComing(&pairs);
+  for (const UnlinkedPair& q : pairs) {
     const auto gone = [&](int id) { return std::find(out.begin(), out.end(), id) != out.end(); };
     if (gone(q.first) || gone(q.second) || q.second == selfId_) continue;
     log_.Printf(Now(), q.second, "network: machine %d cannot reach machine %d: taken out\n", q.second, q.first);

@@ -397,6 +397,9 @@ class NetSession {
   void ReportLinks(uint32_t now);
   void WatchLinks(uint32_t now);
   std::vector<UnlinkedPair> UnlinkedFor(uint32_t atLeastMs) const;
+  std::pair<int, int> CameAt(int id) const;
+  UnlinkedPair Ordered(int a, int b) const;
+  void SortByComing(std::vector<UnlinkedPair>* pairs) const;
   void TakeLinksReport(int machine, const std::vector<uint8_t>& p);
   void TakeUnlinkedWord(int machine, const std::vector<uint8_t>& p);
 

@@ -74,7 +74,9 @@ void PairThatNeverLinks(bool withDora) {
   ASSERT_EQ(net[0].EnterName("ANNA"), 0);
   ASSERT_EQ(net[2].EnterName("CAROL"), 1);
   ASSERT_EQ(net[1].EnterName("BORIS"), 2);
-  if (withDora) ASSERT_EQ(net[3].EnterName("DORA"), 3);
+  if (withDora) {
+    ASSERT_EQ(net[3].EnterName("DORA"), 3);
+  }
   const uint32_t met = net.clock.NowMs();
   RunUntil(net, met + 9000);
   for (size_t m = 0; m < net.machines.size(); ++m)
