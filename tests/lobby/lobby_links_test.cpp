@@ -243,6 +243,21 @@ TEST(LobbyLinks, AWordOnUnlinkedPairsIsTakenOnlyWholeAndFromTheHost) {
     net.Run(2);
     EXPECT_EQ(net[1].session.UnlinkedPairs(), c.after) << c.what;
   }
+  // A machine of the pair that has no player yet is a new one.
+  const struct {
+    P packet;
+    const char* line;
+  } unnamed[] = {
+      {{k, 0, 1, 5, 1}, "BORIS'S MACHINE CANNOT REACH A NEW ONE"},
+      {{k, 0, 1, 1, 5}, "A NEW MACHINE CANNOT REACH BORIS'S"},
+      {{k, 0, 1, 0, 1}, "BORIS'S MACHINE CANNOT REACH ANNA'S"},
+  };
+  for (const auto& u : unnamed) {
+    net[0].session.transport()->Send(hostLink, u.packet.data(), u.packet.size());
+    net.Run(2);
+    EXPECT_EQ(net[1].lobby->UnlinkedNotice(), u.line);
+  }
+
   // A member's word that the receiver is taken out means nothing, nor does
   // the host's without the taking-out itself.
   const P forged = {k, 1, 1, 1, 2};
