@@ -220,6 +220,11 @@ void NetHub::Post(int fromEndpoint, int link, const uint8_t* data, size_t size) 
   ++sent_;
   const LinkEnd& end = endpoints_[fromEndpoint].links[link];
   Packet p{end.peerEndpoint, end.peerLink, std::vector<uint8_t>(data, data + size), 0};
+  if (holdA_ >= 0 && ((fromEndpoint == holdA_ && p.toEndpoint == holdB_) ||
+                      (fromEndpoint == holdB_ && p.toEndpoint == holdA_))) {
+    held_.push_back(std::move(p));
+    return;
+  }
   bool faulty = !faults_.applies || faults_.applies(fromEndpoint, p.toEndpoint, p.data);
   if (faulty && Roll(faults_.dropPercent)) {
     ++dropped_;
@@ -297,4 +302,16 @@ void NetHub::CutOff(NetTransport* machine) {
     }
     e.inbox.clear();
   }
+}
+
+void NetHub::HoldBetween(int a, int b) {
+  holdA_ = a;
+  holdB_ = b;
+}
+
+void NetHub::Release() {
+  holdA_ = holdB_ = -1;
+  std::vector<Packet> due;
+  due.swap(held_);
+  for (auto& p : due) Deliver(std::move(p));
 }

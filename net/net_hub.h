@@ -61,6 +61,11 @@ class NetHub {
   int EndpointOf(const NetTransport* machine) const;
   // Delivers every held packet now.
   void FlushDelayed();
+  // Holds back every packet between two machines (EndpointOf), both ways,
+  // until Release: a network that lets them reach everybody but each other
+  // for a while. The packets come in their order once released.
+  void HoldBetween(int a, int b);
+  void Release();
 
   // Number of packets that went through, were lost, were duplicated.
   int sent() const { return sent_; }
@@ -110,5 +115,7 @@ class NetHub {
   std::vector<Endpoint> endpoints_;
   std::vector<std::vector<std::string>> computers_;
   std::vector<Packet> inFlight_;
+  int holdA_ = -1, holdB_ = -1;
+  std::vector<Packet> held_;
   int sent_ = 0, dropped_ = 0, duplicated_ = 0;
 };

@@ -143,6 +143,7 @@ void NetSession::ResetSession() {
   appSeq_ = 0;
   joinLater_ = false;
   laterHost_ = NetSessionInfo();
+  linkWatch_ = LinkWatch();
 }
 
 int NetSession::SlotsOf(int machine) const {
@@ -560,6 +561,8 @@ void NetSession::Pump() {
         if (other != id && o.ready && o.announced) SendToPeer(other, gone);
     }
     TakeOutPlayerless(now);
+    ReportLinks(now);
+    WatchLinks(now);
     log_.Flush(now);
     if (transport_) transport_->Flush();
   }
@@ -783,6 +786,12 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
       // players, or that never voted, or a vote in the lobby, would
       // otherwise make this machine think itself dropped once it leaves).
       if (pit->second.voted && gameRunning_) pit->second.cutUs = true;
+      return;
+    case kLinks:
+      TakeLinksReport(machine, p);
+      return;
+    case kUnlinked:
+      TakeUnlinkedWord(machine, p);
       return;
     case kRemoved: {
       // The host's word alone, and only in the lobby.

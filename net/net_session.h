@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/debug.h"
@@ -74,6 +75,11 @@ enum Kind : uint8_t {
                  // longer hears that machine (said again until that machine has left)
   kCut = 15,     // the players agreed to drop the receiver; the sender cuts its link
   kRemoved = 16,  // u8 machine id: the host took that machine out of the lobby (from the host only)
+  kLinks = 17,    // u16 the machines (bits) the sender holds a link to: a member tells the host, when
+                  // it changes and every second
+  kUnlinked = 18,  // u8 flags (1: the receiver is taken out for it), u8 count, count pairs of u8
+                   // machine ids: members that have not linked up for kUnlinkedShownMs (from the
+                   // host only, to the pairs' machines)
 };
 // Why a join was refused. kRefuseUntilPlayer: every machine number is held by
 // machines without a player (or the joiner's address holds its share of
@@ -275,6 +281,32 @@ class NetSession {
   int MachineId() const { return selfId_; }
   int LinkedMachines() const;
 
+  // --- members that cannot link up (net_links.cpp) ---
+  // Two members that cannot reach each other (a firewall between them, a
+  // network that keeps its machines apart) would leave the game waiting at
+  // its first event. Members tell the host whom they hold links to; the host
+  // knows since when each pair of members has gone without one.
+  static constexpr uint32_t kUnlinkedShownMs = 10000;
+  struct UnlinkedPair {
+    int first = -1;   // the machine that joined first
+    int second = -1;  // the one that joined later: the one taken out at the start
+    bool operator==(const UnlinkedPair&) const = default;
+  };
+  // The pairs of members unlinked for kUnlinkedShownMs or longer: on the
+  // host every such pair, on a member those of its own the host told it of.
+  std::vector<UnlinkedPair> UnlinkedPairs() const;
+  // On the host: whether every pair of members holds a link.
+  bool AllMembersLinked() const;
+  // On the host, before the start: of every pair still without a link, the
+  // machine that joined later is taken out of the lobby (told which machine
+  // it could not reach). Returns the machines taken out.
+  std::vector<int> TakeOutUnlinked();
+  // Whether the host took this machine out because it could not reach
+  // another; *name: that machine's player ("" when it had none yet).
+  bool RemovedAsUnlinked(std::string* name) const;
+  // The name of the first player of a machine ("" when it has none).
+  std::string MachineName(int machine) const;
+
  private:
   enum class Mode { kNone, kLoopback, kNetwork };
   enum class Role { kNone, kHost, kClient };
@@ -383,6 +415,18 @@ class NetSession {
   int SlotsOf(int machine) const;
   void SetHostSlot();
   void ResetSession();
+  // Members without a link between them (net_links.cpp).
+  std::vector<int> WatchedMembers() const;
+  bool Holds(int machine, int other) const;
+  bool PairLinked(int a, int b) const;
+  void ReportLinks(uint32_t now);
+  void WatchLinks(uint32_t now);
+  std::vector<UnlinkedPair> UnlinkedFor(uint32_t atLeastMs) const;
+  std::pair<int, int> CameAt(int id) const;
+  UnlinkedPair Ordered(int a, int b) const;
+  void SortByComing(std::vector<UnlinkedPair>* pairs) const;
+  void TakeLinksReport(int machine, const std::vector<uint8_t>& p);
+  void TakeUnlinkedWord(int machine, const std::vector<uint8_t>& p);
 
   TransportFactory factory_;
   std::vector<std::string> providers_;
@@ -413,6 +457,26 @@ class NetSession {
   Slot slots_[kNetSlots];
   std::map<int, Link> links_;
   std::map<int, Peer> peers_;
+  // Who holds links to whom. A member: what it last told which host, and
+  // what the host told it. The host: the members' word, when each pair went
+  // without a link, in which order the members came, what each was told.
+  struct LinkWatch {
+    uint16_t reportedBits = 0;
+    int reportedTo = -1;
+    uint32_t reportedAt = 0;
+    std::vector<UnlinkedPair> told;  // from the host
+    int toldBy = -1;
+    bool removedAsUnlinked = false;
+    std::string unreachable;  // the player of the machine this one could not reach
+    std::map<int, uint16_t> holds;   // host: each member's word on its links
+    std::map<std::pair<int, int>, uint32_t> unlinkedSince;
+    std::map<int, int> order;        // host: members by their coming (the host first)
+    int nextOrder = 0;
+    std::map<int, std::vector<UnlinkedPair>> sent;  // host: the pairs each member was told of
+    std::map<int, uint32_t> sentAt;
+    uint32_t lastWatch = 0;
+  };
+  LinkWatch linkWatch_;
   bool TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t now);
   std::vector<NetSessionInfo> found_;
   std::vector<uint32_t> foundHeard_;  // when each found session last answered
