@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/player_records.h"
+#include "base/registry.h"
 #include "base/stopwatch.h"
 #include "base/string.h"
 #include "frontend/hall_of_fame.h"
@@ -14,6 +15,7 @@
 #include "graphics/sprite.h"
 #include "graphics/transition.h"
 #include "input/input.h"
+#include "platform/message_box.h"
 #include "screen/event_records.h"
 #include "screen/game_screen_services.h"
 #include "sound/sound.h"
@@ -55,9 +57,18 @@ EndingScreen::EndingScreen(int afterChampionship)
     StandingsOrder(g_players, order_);
     // The people's results enter the top five, best first, so that equal
     // results keep the order of the standings.
+    bool saved = true;
     for (int k = 0; k < kMaxPlayers; ++k) {
       const PlayerRecord& p = g_players[order_[k]];
-      if (p.human && g_hallOfFame) g_hallOfFame->Insert(p.name, p.points);
+      bool placeSaved = true;
+      if (p.human && g_hallOfFame) g_hallOfFame->Insert(p.name, p.points, &placeSaved);
+      saved = saved && placeSaved;
+    }
+    // The board shows the new places for this run all the same; the player
+    // is told that they are not kept, where and why, before the ceremony.
+    if (!saved) {
+      const std::string text = RegLastWriteFailure().Tell(Text(10564));
+      ShowMessageBox(text.c_str(), Text(1010), kMbIconExclamation);
     }
     int c = g_players[order_[0]].character;
     if (c >= 0 && c < 6) {
