@@ -199,6 +199,8 @@ void EndingScreen::DrawPodium() {
   DrawFontText(font_.get(), back, 526, 195, g_players[order_[0]].name, kFontAlignCentre);
 }
 
+bool EndingScreen::NoteShown() const { return (frame_ / 16) % 2 == 1; }
+
 void EndingScreen::DrawBoard() {
   DDSurface* back = ShellBackSurface();
   if (!back) return;
@@ -221,8 +223,10 @@ void EndingScreen::DrawBoard() {
     char buf[24];
     std::snprintf(buf, sizeof buf, "%d.", i + 1);
     DrawFontText(f, back, 150, y, buf, kFontAlignRight);
-    // An empty place says so in a word, as an event without a record does.
-    DrawFontText(f, back, 170, y, e.name[0] ? e.name : kNoRecordText, 0);
+    // An empty place says so in a word, as an event without a record does;
+    // one that could not be written says so in turn with the name.
+    const char* name = e.name[0] ? e.name : kNoRecordText;
+    DrawFontText(f, back, 170, y, e.notSaved && NoteShown() ? Text(10566) : name, 0);
     std::snprintf(buf, sizeof buf, "%d", e.points);
     DrawFontText(f, back, 490, y, buf, kFontAlignRight);
   }
@@ -230,7 +234,11 @@ void EndingScreen::DrawBoard() {
   for (int n = 1; n <= 10; ++n) {
     int y = 205 + 26 * (n - 1);
     DrawFontText(font_.get(), back, 20, y, Text(10300 + 4 * (n - 1)), 0);
+    // A record of this run that could not be written: its holder in turn
+    // with the note (in the small font: the large one of a new place of
+    // the top five would run a long name off the board).
     DrawFontText(font_.get(), back, 470, y, GetEventRecordText(n), kFontAlignRight);
-    DrawFontText(font_.get(), back, 490, y, GetEventRecordHolder(n), 0);
+    const bool note = EventRecordNotSaved(n) && NoteShown();
+    DrawFontText(font_.get(), back, 490, y, note ? Text(10566) : GetEventRecordHolder(n), 0);
   }
 }

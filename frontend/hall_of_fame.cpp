@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/registry.h"
+#include "screen/event_records.h"
 
 HallOfFameEntry g_hallOfFameTopFive[kTopFiveSize] = {};
 HallOfFameTopFive* g_hallOfFame = nullptr;
@@ -40,6 +41,7 @@ void HallOfFameTopFive::Load() {
     std::snprintf(name, sizeof name, "Result%d", i + 1);
     e.points = RegReadInt(kRegHallOfFame, name, 0);
     e.isNew = 0;
+    e.notSaved = 0;
   }
 }
 
@@ -68,6 +70,7 @@ int HallOfFameTopFive::Insert(const char* name, int points, bool* saved) {
   e.points = points;
   e.isNew = 1;
   ok = WritePlace(r) && ok;
+  e.notSaved = ok ? 0 : 1;
   if (saved) *saved = ok;
   return r;
 }
@@ -109,8 +112,9 @@ EventRecordUpdate UpdateHallOfFame() {
   // Nobody finished a timed event (it can end before anyone could): the
   // time limit is no time run.
   if (!EventHigherIsBetter(n) && result >= kUnfinishedSeconds) return {};
-  if (RegHasValue(kRegHallOfFame, value)) {
-    int stored = RegReadInt(kRegHallOfFame, value, 0);
+  // The record to beat is the one shown: this run's own when it could not
+  // be written.
+  if (int stored = 0; GetEventRecordValue(n, &stored)) {
     bool better = EventHigherIsBetter(n) ? result > stored : result < stored;
     if (!better) return {};
   } else if (result <= 0) {
@@ -122,5 +126,10 @@ EventRecordUpdate UpdateHallOfFame() {
   EventRecordUpdate update;
   update.holder = static_cast<uint8_t>(winner + 1);
   update.kept = RegWriteValues(kRegHallOfFame, {RegIntValue(value, result), RegValue{holder, name}});
+  if (update.kept) {
+    ForgetUnsavedEventRecord(n);
+  } else {
+    HoldUnsavedEventRecord(n, result, name);
+  }
   return update;
 }

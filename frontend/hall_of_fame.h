@@ -12,7 +12,8 @@ inline constexpr int kHallNameSize = 16;  // a name with its terminator
 struct HallOfFameEntry {
   char name[kHallNameSize];
   int32_t points;
-  uint8_t isNew;  // entered in this run
+  uint8_t isNew;     // entered in this run
+  uint8_t notSaved;  // entered in this run and not written: kept for this run only
 };
 
 // Best first.

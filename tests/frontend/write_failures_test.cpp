@@ -159,6 +159,10 @@ TEST_F(WriteFailures, ARecordThatCannotBeWrittenIsToldAndNotKept) {
     EXPECT_EQ(Solid(c.store.string()).rfind(told.substr(opening.size()), 0), 0u) << told << "\nnames no file";
     EXPECT_GE(told.size(), opening.size() + 40) << "the file is named no further than " << told;
     EXPECT_FALSE(RegHasValue(kRegHallOfFame, "Rec1"));
+    // Shown for this run, with the note beside it on the board.
+    EXPECT_STREQ(GetEventRecordText(1), "1.00 m");
+    EXPECT_STREQ(GetEventRecordHolder(1), "FIRST");
+    EXPECT_TRUE(EventRecordNotSaved(1));
     if (c.store.parent_path() == blocker) {
       EXPECT_EQ(FileText(blocker), "the player's own file");
     } else {
@@ -174,6 +178,41 @@ TEST_F(WriteFailures, ARecordThatCannotBeWrittenIsToldAndNotKept) {
   EXPECT_EQ(FileText(blocker), "the player's own file");
 }
 
+// A record this run could not write is the one the next games of the run
+// must beat; once one is written, the store's is shown again.
+TEST_F(WriteFailures, ThisRunsRecordIsTheOneToBeatUntilOneIsWritten) {
+  const fs::path store = dirs_.dir() / "in-the-way" / "settings.ini";
+  fs::create_directories(store);
+  RegSetStorePath(store.string());
+  struct Game {
+    int result;
+    bool mended;  // the folder taken away before the game
+    int holder;
+    bool kept;
+    const char* shown;
+    bool notSaved;
+  } games[] = {
+      {100, false, 1, false, "1.00 m", true},
+      {90, false, 0, false, "1.00 m", true},   // beats nothing this run has seen
+      {120, false, 1, false, "1.20 m", true},
+      {110, true, 0, false, "1.20 m", true},   // the store could take it, but it is no record
+      {130, true, 1, true, "1.30 m", false},
+  };
+  for (const Game& g : games) {
+    SCOPED_TRACE(g.result);
+    if (g.mended) fs::remove_all(store);
+    WonTheFirstEvent();
+    g_players[0].result = g.result;
+    ShopScreen* shop = Make<ShopScreen>();
+    EXPECT_EQ(shop->RecordHolder(), g.holder);
+    EXPECT_EQ(shop->RecordKept(), g.kept);
+    EXPECT_STREQ(GetEventRecordText(1), g.shown);
+    EXPECT_EQ(EventRecordNotSaved(1), g.notSaved);
+    screen_.reset();
+  }
+  EXPECT_EQ(RegReadInt(kRegHallOfFame, "Rec1", -1), 130);
+}
+
 // The same shop with a settings file it can write: the record is kept and
 // nothing is told.
 TEST_F(WriteFailures, AKeptRecordIsToldNothing) {
@@ -183,6 +222,7 @@ TEST_F(WriteFailures, AKeptRecordIsToldNothing) {
   EXPECT_TRUE(shop->RecordKept());
   EXPECT_EQ(Said(*shop), "");
   EXPECT_STREQ(GetEventRecordText(1), "1.00 m");
+  EXPECT_FALSE(EventRecordNotSaved(1));
   ShutDown();
   EXPECT_EQ(BoxesSaid(), "");
 }
@@ -198,6 +238,7 @@ TEST_F(WriteFailures, TopFiveThatCannotBeWrittenIsTold) {
   Make<EndingScreen>(1);
   EXPECT_STREQ(g_hallOfFameTopFive[0].name, "FIRST");
   EXPECT_EQ(g_hallOfFameTopFive[0].points, 40);
+  EXPECT_TRUE(g_hallOfFameTopFive[0].notSaved) << "the board has no note for it";
   EXPECT_EQ(BoxesSaid(),
             "The hall of fame was not saved (a folder stands where the file goes): " + store.string() + "\n");
   EXPECT_TRUE(fs::is_directory(store));
@@ -227,8 +268,9 @@ TEST_F(WriteFailures, OnAFullDiskTheOldFileStays) {
   EXPECT_FALSE(shop->RecordKept());
   EXPECT_EQ(Solid(Said(*shop)), Solid("This game's record was not saved (the disk is full): " + store.string()));
   EXPECT_EQ(FileText(store), before);
-  EXPECT_STREQ(GetEventRecordText(1), "0.50 m");
-  EXPECT_STREQ(GetEventRecordHolder(1), "OLDTIMER");
+  EXPECT_EQ(RegReadInt(kRegHallOfFame, "Rec1", -1), 50);
+  EXPECT_STREQ(GetEventRecordText(1), "1.00 m") << "this run shows its own record";
+  EXPECT_TRUE(EventRecordNotSaved(1));
   ShutDown();
   EXPECT_EQ(BoxesSaid(), "The settings were not saved (the disk is full): " + store.string() + "\n");
   EXPECT_EQ(FileText(store), before);
@@ -237,3 +279,4 @@ TEST_F(WriteFailures, OnAFullDiskTheOldFileStays) {
 }
 
 }  // namespace
+
