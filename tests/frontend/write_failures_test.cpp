@@ -20,6 +20,7 @@
 #include "frontend/shop_screen.h"
 #include "platform/keyboard.h"
 #include "platform/message_box.h"
+#include "screen/config.h"
 #include "screen/event_records.h"
 #include "screen/game_screen.h"
 #include "shell/screen_factory.h"
@@ -176,6 +177,22 @@ TEST_F(WriteFailures, ARecordThatCannotBeWrittenIsToldAndNotKept) {
   EXPECT_EQ(BoxesSaid(), "The settings were not saved (a file stands where a folder goes): " +
                              (blocker / "settings.ini").string() + "\n");
   EXPECT_EQ(FileText(blocker), "the player's own file");
+}
+
+// A setting changed in play (the volume, from the options overlay) that
+// cannot be written is told at once, in a box, and only once a run however
+// often it changes; at the end the same failure is not told again.
+TEST_F(WriteFailures, ASettingChangedInPlayIsToldOnce) {
+  const fs::path store = dirs_.dir() / "in-the-way" / "settings.ini";
+  fs::create_directories(store);
+  RegSetStorePath(store.string());
+  for (int volume : {3, 4, 5}) SetVolumeOption(volume);
+  const std::string told = "The settings were not saved (a folder stands where the file goes): " + store.string() + "\n";
+  EXPECT_EQ(BoxesSaid(), told);
+  EXPECT_EQ(g_volume, 5) << "the game goes on with the player's choice";
+  ShutDown();
+  EXPECT_EQ(BoxesSaid(), told);
+  EXPECT_TRUE(fs::is_directory(store));
 }
 
 // A record this run could not write is the one the next games of the run
