@@ -383,10 +383,15 @@ const std::string* FindValue(Doc& doc, const char* key, const char* name) {
 // Sets the values in the store and saves it, in one atomic file write, only
 // when one of them changed. Every other line of the file stays as it was.
 bool Write(const char* key, const std::vector<RegValue>& values) {
-  if (!ValidName(key)) return false;
+  bool valid = ValidName(key);
   for (const RegValue& v : values)
-    if (!ValidName(v.name.c_str()) || v.value.size() > kMaxValueLength) return false;
+    valid = valid && ValidName(v.name.c_str()) && v.value.size() <= kMaxValueLength;
   std::lock_guard<std::mutex> lock(g_mutex);
+  if (!valid) {
+    // Nothing is written; a caller that tells the failure tells this one.
+    Failed(PathLocked(), "a name or value the file cannot hold");
+    return false;
+  }
   Cache& cache = LoadedLocked();
   // Rewriting a store that is there but could not be read would replace
   // every setting in it with these values.

@@ -63,7 +63,11 @@ int HallOfFameTopFive::Insert(const char* name, int points, bool* saved) {
   // The entries below move down whole, their "new" marks with them.
   for (int i = kTopFiveSize; i > r; --i) {
     g_hallOfFameTopFive[i - 1] = g_hallOfFameTopFive[i - 2];
-    ok = WritePlace(i) && ok;
+    // An entry of this run not saved before is, once its new place is.
+    if (WritePlace(i))
+      g_hallOfFameTopFive[i - 1].notSaved = 0;
+    else
+      ok = false;
   }
   HallOfFameEntry& e = g_hallOfFameTopFive[r - 1];
   CopyName(e.name, name);

@@ -259,6 +259,17 @@ TEST_F(WriteFailures, TopFiveThatCannotBeWrittenIsTold) {
   EXPECT_EQ(BoxesSaid(),
             "The hall of fame was not saved (a folder stands where the file goes): " + store.string() + "\n");
   EXPECT_TRUE(fs::is_directory(store));
+  // Mended, a better result later in the run moves the unsaved place down
+  // and writes it there: then it is saved, and its note goes.
+  fs::remove_all(store);
+  bool saved = false;
+  EXPECT_EQ(g_hallOfFame->Insert("LATER", 60, &saved), 1);
+  EXPECT_TRUE(saved);
+  EXPECT_FALSE(g_hallOfFameTopFive[0].notSaved);
+  EXPECT_FALSE(g_hallOfFameTopFive[1].notSaved);
+  char name[16];
+  ASSERT_TRUE(RegReadString(kRegHallOfFame, "PlayerName2", name, sizeof name));
+  EXPECT_STREQ(name, "FIRST");
 }
 
 // A full disk (a small tmpfs of the test's own): the record is told as not
