@@ -401,7 +401,7 @@ bool Write(const char* key, const std::vector<RegValue>& values) {
     // file at its folder's); anything else there is a file the game cannot
     // read.
     const bool inTheWay = cache.err == EISDIR || cache.err == ENOTDIR;
-    Failed(cache.path, inTheWay ? cache.why : "the file there cannot be read (" + cache.why + ")");
+    Failed(cache.path, inTheWay ? cache.why : "the file there cannot be read, " + cache.why);
     return false;
   }
   // The new file's lines: the old ones where they stand, the changed and
