@@ -123,15 +123,11 @@ std::string DefaultPath() {
   std::string dir;
   if (const char* d = std::getenv("KELVANTHROP_CONFIG_DIR"); d && *d) {
     dir = d;
-  } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
-    dir = std::string(x) + "/kelvanthrop";
+  } else if (std::string config = XdgBaseFolder("XDG_CONFIG_HOME", ".config"); !config.empty()) {
+    dir = config + "/kelvanthrop";
   } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* pw = ::getpwuid(::getuid());
-      home = pw ? pw->pw_dir : ".";
-    }
-    dir = std::string(home) + "/.config/kelvanthrop";
+    const passwd* pw = ::getpwuid(::getuid());
+    dir = std::string(pw ? pw->pw_dir : ".") + "/.config/kelvanthrop";
   }
   return dir + "/settings.ini";
 }

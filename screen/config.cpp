@@ -89,11 +89,8 @@ std::string DefaultDataRoot() {
 }
 
 std::string DefaultSaveGamePath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg) return std::string(xdg) + "/kelvanthrop/";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.local/share/kelvanthrop/";
-  return "./saves/";
+  const std::string data = XdgBaseFolder("XDG_DATA_HOME", ".local/share");
+  return data.empty() ? "./saves/" : data + "/kelvanthrop/";
 }
 
 bool IsLowMemory(uint64_t physicalBytes) { return physicalBytes < kLowMemoryBytes; }
