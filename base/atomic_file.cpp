@@ -246,17 +246,24 @@ int OpenOwnFile(const std::string& path, int access, const char** why) {
   return -1;
 }
 
+// The words a player reads, for a read and for a write alike: what stands
+// in the way, not the system's name for it ("File exists" for a folder at
+// the file's place named the wrong thing).
 std::string FileErrorText(int err) {
   switch (err) {
     case ENOENT: return "no such file";
     case EINVAL: return "not a regular file";
-    case EISDIR: return "a directory, not a file";
+    case EISDIR: return "a folder stands where the file goes";
+    case ENOTDIR: return "a file stands where a folder goes";
+    case EEXIST: return "something of that name is already there";
     case EFBIG: return "too large";
-    case ENOSPC: return "no space left on the device";
-    case EDQUOT: return "disk quota exceeded";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
     case EACCES:
-    case EPERM: return "permission denied";
-    case EROFS: return "read-only file system";
+    case EPERM: return "no permission";
+    case EROFS: return "the disk is read-only";
+    case ENAMETOOLONG: return "the name is too long";
+    case ELOOP: return "a loop of links";
     default: return std::strerror(err);
   }
 }

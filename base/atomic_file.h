@@ -53,5 +53,7 @@ bool WriteAll(int fd, const char* p, size_t n);
 // ENOENT when the file is simply not there.
 bool ReadWholeFile(const std::string& path, std::string* out, size_t maxSize,
                    std::string* why = nullptr);
-// A reason in a few words for an errno from the calls above.
+// A reason in a few words for an errno from the calls above, fit to tell
+// the player ("a folder stands where the file goes", "the disk is full",
+// "no permission").
 std::string FileErrorText(int err);

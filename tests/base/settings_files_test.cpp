@@ -203,7 +203,7 @@ TEST_F(SettingsFiles, RefusalsAreReportedOnceWithPathAndReason) {
     const char* what;
     const char* reason;
   } cases[] = {{"larger than the 1 MiB a settings file may have", "larger than 1048576 bytes"},
-               {"a directory", "a directory"},
+               {"a directory", "a folder stands where the file goes"},
                {"a FIFO", "not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

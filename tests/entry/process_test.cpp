@@ -443,7 +443,8 @@ TEST_F(GameProcessTest, HeadlessRunsWithoutADisplayAndEndsOnSigterm) {
 
 // A FIFO where the settings file should be: the game says so, with the path
 // and the reason, and reaches its menu on its defaults instead of waiting in
-// open() for a writer that never comes.
+// open() for a writer that never comes; as it ends it says that the
+// settings were not saved.
 TEST_F(GameProcessTest, SettingsFifoIsReportedAndTheGameGoesOn) {
   ScopedDir scoped("fifo-settings");
   const std::string& dir = scoped.path;
@@ -459,6 +460,12 @@ TEST_F(GameProcessTest, SettingsFifoIsReportedAndTheGameGoesOn) {
   EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << log;
   EXPECT_NE(log.find(store), std::string::npos) << log;
   EXPECT_NE(log.find("not a regular file"), std::string::npos) << log;
+  // The settings the game writes back as it ends cannot go there either:
+  // the player is told so in a box (written out, headless), not only stderr.
+  EXPECT_NE(log.find("MessageBox [Kelvanthrop]: The settings were not saved (the file there cannot be read, not a "
+                     "regular file): " + store),
+            std::string::npos)
+      << log;
 }
 
 // A data tree like the default one but for one file, which is empty: the
