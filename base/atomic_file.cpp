@@ -1,13 +1,19 @@
 #include "base/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "base/paths.h"
 
@@ -29,9 +35,129 @@ std::string DirOf(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+// The temporary names of a target: "." + the target's name (at most this
+// long, so that the whole fits in a name) + kTempMark + kPartLength letters
+// or digits of the write's own. A name no player gives a file, and one a
+// listing hides.
+constexpr size_t kNameKept = 200;
+constexpr char kTempMark[] = ".kel-";
+constexpr size_t kPartLength = 6;
+constexpr char kPartLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Tries before a write gives up on finding a free name (each clash is a file
+// of that pattern standing there already, which a random part makes rare).
+constexpr int kNameTries = 100;
+
+std::string TempPrefixOf(const std::string& targetPath) {
+  const size_t slash = targetPath.rfind('/');
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  return targetPath.substr(0, nameAt) + "." + targetPath.substr(nameAt, kNameKept) + kTempMark;
+}
+
+bool IsPart(const char* p) {
+  size_t n = 0;
+  for (; p[n]; ++n)
+    if (n >= kPartLength || !std::strchr(kPartLetters, p[n])) return false;
+  return n == kPartLength;
+}
+
+std::mutex g_partsMutex;
+std::deque<std::string> g_queuedParts;
+uint64_t g_partCounter = 0;
+
+// The own part of a temporary name: not from the game's random generator,
+// which belongs to the game's state, but from the time, the process and a
+// count of this process's names.
+std::string NextPart() {
+  std::lock_guard<std::mutex> hold(g_partsMutex);
+  if (!g_queuedParts.empty()) {
+    std::string part = g_queuedParts.front();
+    g_queuedParts.pop_front();
+    return part;
+  }
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  uint64_t x = static_cast<uint64_t>(now) ^ (static_cast<uint64_t>(::getpid()) << 40) ^
+               (++g_partCounter * 0x9E3779B97F4A7C15ull);
+  // splitmix64's finish: every input bit reaches every output bit.
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  std::string part;
+  for (size_t i = 0; i < kPartLength; ++i) {
+    part += kPartLetters[x % (sizeof kPartLetters - 1)];
+    x /= sizeof kPartLetters - 1;
+  }
+  return part;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes what writes of the target cut short left behind: files under the
+// target's temporary pattern that are regular files of this user's with no
+// other name, and that no write is busy with (a write holds a lock on its
+// temporary file while it lasts). Anything else of that pattern stays.
+void RemoveLeftovers(const std::string& targetPath) {
+  const std::string dir = DirOf(targetPath);
+  const std::string prefixPath = TempPrefixOf(targetPath);
+  const std::string prefix = prefixPath.substr(prefixPath.rfind('/') + 1);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const int dfd = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0 || !IsPart(e->d_name + prefix.size())) continue;
+    struct stat named {};
+    // Looked at as a name first: a FIFO or a device is never opened.
+    if (::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid() || named.st_nlink != 1)
+      continue;
+    const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Only a file no write holds locked, and still under that name.
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && SameFile(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named))
+      ::unlinkat(dfd, e->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
+// Makes a new temporary file for the target under a name of its own, and
+// holds its lock. The descriptor, or -1 with errno set.
+int MakeTempFile(const std::string& targetPath, std::string* temp) {
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    *temp = AtomicTempPath(targetPath, NextPart());
+    // A new file or none: never one that stands there already, never
+    // through a link.
+    const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Another write of the same target may be looking at the new file as a
+    // leftover at this very moment: the file is this write's once it holds
+    // the lock and the name still leads to it. Otherwise the other write
+    // removes it, and this one tries another name. (A file system without
+    // locks leaves the file unlocked: the next write then never removes it.)
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    struct stat opened {}, named {};
+    if (!busy && ::fstat(fd, &opened) == 0 && ::lstat(temp->c_str(), &named) == 0 && SameFile(opened, named))
+      return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
 }  // namespace
 
-std::string AtomicTempPath(const std::string& resolvedPath) { return resolvedPath + ".tmp"; }
+std::string AtomicTempPath(const std::string& targetPath, const std::string& part) {
+  return TempPrefixOf(targetPath) + part;
+}
+
+void QueueAtomicTempParts(const std::vector<std::string>& parts) {
+  std::lock_guard<std::mutex> hold(g_partsMutex);
+  g_queuedParts.insert(g_queuedParts.end(), parts.begin(), parts.end());
+}
 
 std::string WriteTargetPath(const std::string& resolvedPath) {
   std::string target = resolvedPath;
@@ -49,27 +175,24 @@ std::string WriteTargetPath(const std::string& resolvedPath) {
 }
 
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
-  std::string target = WriteTargetPath(ResolvePath(path));
-  std::string temp = AtomicTempPath(target);
-  // The temporary file is always a new one of this write's own: whatever
-  // stands under its name (a crash's half-written file, or a FIFO that would
-  // hold the open, or a second name of another file that O_TRUNC would cut)
-  // goes first, as a name only; a directory there stays, and the write fails.
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT && errno != EISDIR) return false;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // The temporary file goes beside the file the write replaces (the end of a
+  // chain of links), so that the rename stays within one file system.
+  const std::string target = WriteTargetPath(ResolvePath(path));
+  RemoveLeftovers(target);
+  std::string temp;
+  const int fd = MakeTempFile(target, &temp);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
   int err = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
     err = errno;
   }
+  if (!ok) ::unlink(temp.c_str());  // still this write's own: it holds the lock
+  // Closing drops the lock, once the name has gone one way or the other. The
+  // sync has already said whether the bytes are on the disk.
+  ::close(fd);
   if (!ok) {
-    ::unlink(temp.c_str());
     errno = err;
     return false;
   }
@@ -123,17 +246,24 @@ int OpenOwnFile(const std::string& path, int access, const char** why) {
   return -1;
 }
 
+// The words a player reads, for a read and for a write alike: what stands
+// in the way, not the system's name for it ("File exists" for a folder at
+// the file's place named the wrong thing).
 std::string FileErrorText(int err) {
   switch (err) {
     case ENOENT: return "no such file";
     case EINVAL: return "not a regular file";
-    case EISDIR: return "a directory, not a file";
+    case EISDIR: return "a folder stands where the file goes";
+    case ENOTDIR: return "a file stands where a folder goes";
+    case EEXIST: return "something of that name is already there";
     case EFBIG: return "too large";
-    case ENOSPC: return "no space left on the device";
-    case EDQUOT: return "disk quota exceeded";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
     case EACCES:
-    case EPERM: return "permission denied";
-    case EROFS: return "read-only file system";
+    case EPERM: return "no permission";
+    case EROFS: return "the disk is read-only";
+    case ENAMETOOLONG: return "the name is too long";
+    case ELOOP: return "a loop of links";
     default: return std::strerror(err);
   }
 }

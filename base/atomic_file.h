@@ -3,19 +3,29 @@
 //
 // Writes cannot be half-finished by a crash: the bytes go to a temporary file
 // beside the target, are flushed to disk and then renamed over the target, so
-// a reader sees either the old file or the new one.
+// a reader sees either the old file or the new one. The temporary file is a
+// new one of the write's own, under a name of the game's own pattern
+// (".<name>.kel-" and six letters or digits), so that no file of anybody
+// else's is ever removed or written; what a crash leaves of one is removed
+// by the next write of the same file.
 //
 // Reads never block: a FIFO, a device or a directory put where a file is
 // expected is refused at once instead of holding the game in open() or read().
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // path goes through ResolvePath. False (and the old file untouched) on
 // failure, with errno set to the reason. When the target is a symbolic link,
 // the file it points at is replaced and the link stays.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
-// The temporary name WriteFileAtomic uses for path (for tests).
-std::string AtomicTempPath(const std::string& resolvedPath);
+// The temporary file a write of targetPath (a file, not a link to one) makes
+// when the write's own part of the name is `part` (six letters or digits):
+// "<folder>/.<name>.kel-<part>", the name shortened to fit. For tests.
+std::string AtomicTempPath(const std::string& targetPath, const std::string& part);
+// For tests: the next temporary names tried take these own parts, one a try,
+// before random ones again.
+void QueueAtomicTempParts(const std::vector<std::string>& parts);
 // The file a write of path replaces: path itself, or the end of its chain of
 // symbolic links (a relative link is taken from the link's directory).
 std::string WriteTargetPath(const std::string& resolvedPath);
@@ -43,5 +53,7 @@ bool WriteAll(int fd, const char* p, size_t n);
 // ENOENT when the file is simply not there.
 bool ReadWholeFile(const std::string& path, std::string* out, size_t maxSize,
                    std::string* why = nullptr);
-// A reason in a few words for an errno from the calls above.
+// A reason in a few words for an errno from the calls above, fit to tell
+// the player ("a folder stands where the file goes", "the disk is full",
+// "no permission").
 std::string FileErrorText(int err);

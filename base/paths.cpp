@@ -101,14 +101,15 @@ bool MakeFolderOf(const std::string& filePath) {
   return MakeDirectories(filePath.substr(0, slash));
 }
 
+std::string XdgBaseFolder(const char* variable, const char* underHome) {
+  if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
+  if (!underHome) return "";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return "";
+  return JoinPath(home, underHome);
+}
+
 std::string GameStateFolder() {
-  std::string dir;
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
-    dir = state;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    dir = JoinPath(home, ".local/state");
-  } else {
-    return "";
-  }
-  return JoinPath(dir, "kelvanthrop");
+  const std::string dir = XdgBaseFolder("XDG_STATE_HOME", ".local/state");
+  return dir.empty() ? dir : JoinPath(dir, "kelvanthrop");
 }

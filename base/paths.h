@@ -21,8 +21,15 @@ bool MakeDirectories(const std::string& dir);
 // Makes the folder a file lives in, as MakeDirectories does; true when it
 // exists afterwards (or the path names no folder: "name", "/name").
 bool MakeFolderOf(const std::string& filePath);
+// A base folder of the desktop's rules: the value of `variable` (such as
+// "XDG_CONFIG_HOME") when it is an absolute path, else $HOME/`underHome`
+// (such as ".config"). A relative or empty value is not a folder those rules
+// allow, and is passed over as if unset: taken from the working folder, it
+// would scatter the game's files wherever it was started. Empty when neither
+// gives a folder (or, with no `underHome`, when the variable gives none).
+std::string XdgBaseFolder(const char* variable, const char* underHome);
 // The game's folder for what it keeps of its own runs (the record of its
-// messages, the fallback place of its one-copy lock):
+// messages, a place of its one-copy lock):
 // $XDG_STATE_HOME/kelvanthrop, else ~/.local/state/kelvanthrop; empty when
-// neither variable is set. Not made here.
+// neither gives a folder. Not made here.
 std::string GameStateFolder();

@@ -123,15 +123,11 @@ std::string DefaultPath() {
   std::string dir;
   if (const char* d = std::getenv("KELVANTHROP_CONFIG_DIR"); d && *d) {
     dir = d;
-  } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
-    dir = std::string(x) + "/kelvanthrop";
+  } else if (std::string config = XdgBaseFolder("XDG_CONFIG_HOME", ".config"); !config.empty()) {
+    dir = config + "/kelvanthrop";
   } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* pw = ::getpwuid(::getuid());
-      home = pw ? pw->pw_dir : ".";
-    }
-    dir = std::string(home) + "/.config/kelvanthrop";
+    const passwd* pw = ::getpwuid(::getuid());
+    dir = std::string(pw ? pw->pw_dir : ".") + "/.config/kelvanthrop";
   }
   return dir + "/settings.ini";
 }
@@ -184,10 +180,12 @@ struct Cache {
   FileStamp stamp;
   bool unreadable = false;  // a file is there but could not be read
   std::string why;          // ...and why
+  int err = 0;              // ...and the system's reason
   Doc doc;
 };
 Cache g_cache;
 std::set<std::string> g_reported;
+RegWriteFailure g_lastFailure;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -201,6 +199,8 @@ std::string Lower(std::string_view s) {
 void Report(const std::string& text) {
   if (g_reported.insert(text).second) DebugPrintf("%s", text.c_str());
 }
+
+void Failed(const std::string& path, const std::string& reason) { g_lastFailure = RegWriteFailure{path, reason}; }
 
 FileStamp StampOf(const std::string& resolved) {
   FileStamp f;
@@ -362,6 +362,7 @@ Cache& LoadedLocked() {
   } else if (errno != ENOENT) {
     g_cache.unreadable = true;
     g_cache.why = why;
+    g_cache.err = errno;
     Report("Settings file " + path + " cannot be read (" + why +
            "): the game runs on its defaults and saves no settings into it.");
   }
@@ -378,15 +379,25 @@ const std::string* FindValue(Doc& doc, const char* key, const char* name) {
 // Sets the values in the store and saves it, in one atomic file write, only
 // when one of them changed. Every other line of the file stays as it was.
 bool Write(const char* key, const std::vector<RegValue>& values) {
-  if (!ValidName(key)) return false;
+  bool valid = ValidName(key);
   for (const RegValue& v : values)
-    if (!ValidName(v.name.c_str()) || v.value.size() > kMaxValueLength) return false;
+    valid = valid && ValidName(v.name.c_str()) && v.value.size() <= kMaxValueLength;
   std::lock_guard<std::mutex> lock(g_mutex);
+  if (!valid) {
+    // Nothing is written; a caller that tells the failure tells this one.
+    Failed(PathLocked(), "a name or value the file cannot hold");
+    return false;
+  }
   Cache& cache = LoadedLocked();
   // Rewriting a store that is there but could not be read would replace
   // every setting in it with these values.
   if (cache.unreadable) {
     Report("Settings not saved: " + cache.path + " cannot be read (" + cache.why + ").");
+    // What stands in the way is the reason (a folder at the file's place, a
+    // file at its folder's); anything else there is a file the game cannot
+    // read.
+    const bool inTheWay = cache.err == EISDIR || cache.err == ENOTDIR;
+    Failed(cache.path, inTheWay ? cache.why : "the file there cannot be read, " + cache.why);
     return false;
   }
   // The new file's lines: the old ones where they stand, the changed and
@@ -445,11 +456,13 @@ bool Write(const char* key, const std::vector<RegValue>& values) {
   if (target != resolved && !IsDirectory(DirOf(target))) {
     Report("Settings not saved: " + path + " is a link to " + target +
            ", whose folder does not exist (the game makes no folders outside its own).");
+    Failed(path, "it is a link into a folder that does not exist");
     return false;
   }
   if (!MakeFolderOf(resolved) || !WriteFileAtomic(resolved, text.data(), text.size())) {
     const int err = errno;
     Report("Settings not saved: cannot write " + path + " (" + FileErrorText(err) + ").");
+    Failed(path, FileErrorText(err));
     return false;
   }
   g_cache.doc = Parse(std::move(text));
@@ -512,6 +525,33 @@ bool RegHasValue(const char* key, const char* name) {
   return Read(key, name, &value);
 }
 
+std::string RegWriteFailure::Tell(const std::string& text) const {
+  std::string shown = path;
+  const char* home = std::getenv("HOME");
+  const size_t homeLength = home ? std::strlen(home) : 0;
+  if (homeLength > 1 && shown.compare(0, homeLength, home) == 0 && shown.size() > homeLength &&
+      shown[homeLength] == '/')
+    shown = "~" + shown.substr(homeLength);
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 6, "{FILE}") == 0) {
+      out += shown;
+      i += 6;
+    } else if (text.compare(i, 8, "{REASON}") == 0) {
+      out += reason;
+      i += 8;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+RegWriteFailure RegLastWriteFailure() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_lastFailure;
+}
+
 std::string RegStorePath() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return PathLocked();
@@ -521,4 +561,5 @@ void RegSetStorePath(const std::string& path) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_overridePath = path;
   g_cache = Cache{};
+  g_lastFailure = RegWriteFailure{};
 }

@@ -44,6 +44,18 @@ struct RegValue {
 };
 bool RegWriteValues(const char* key, const std::vector<RegValue>& values);
 RegValue RegIntValue(const char* name, int value);
+// Why the latest write that failed did (a write that succeeds does not clear
+// it): the store's path and the reason in a few words for the player ("the
+// disk is full", "a folder stands where the file goes"). Both empty when no
+// write has failed since the store's path was set.
+struct RegWriteFailure {
+  std::string path;
+  std::string reason;
+  // `text` (a message of the string table) with "{REASON}" in it made the
+  // reason and "{FILE}" the path, the home folder in it shown as "~".
+  std::string Tell(const std::string& text) const;
+};
+RegWriteFailure RegLastWriteFailure();
 // True when the value exists.
 bool RegHasValue(const char* key, const char* name);
 

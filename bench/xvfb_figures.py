@@ -35,7 +35,7 @@ game = os.path.join(build, "kelvanthrop")
 notes = {}
 
 home = os.path.join(build, "bench-home-x")
-for d in ("config", "data", "run"):
+for d in ("config", "data", "state", "run"):
     os.makedirs(os.path.join(home, d), exist_ok=True)
 os.chmod(os.path.join(home, "run"), 0o700)
 env = dict(os.environ)
@@ -46,6 +46,7 @@ env.update({
     "XDG_CONFIG_HOME": os.path.join(home, "config"),
     "XDG_DATA_HOME": os.path.join(home, "data"),
     "XDG_RUNTIME_DIR": os.path.join(home, "run"),
+    "XDG_STATE_HOME": os.path.join(home, "state"),
     "KELVANTHROP_DATA_ROOT": os.path.join(build, "gamedata"),
     "SDL_AUDIODRIVER": "dummy",
 })

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/player_records.h"
+#include "base/registry.h"
 #include "base/stopwatch.h"
 #include "base/string.h"
 #include "frontend/hall_of_fame.h"
@@ -14,6 +15,7 @@
 #include "graphics/sprite.h"
 #include "graphics/transition.h"
 #include "input/input.h"
+#include "platform/message_box.h"
 #include "screen/event_records.h"
 #include "screen/game_screen_services.h"
 #include "sound/sound.h"
@@ -55,9 +57,18 @@ EndingScreen::EndingScreen(int afterChampionship)
     StandingsOrder(g_players, order_);
     // The people's results enter the top five, best first, so that equal
     // results keep the order of the standings.
+    bool saved = true;
     for (int k = 0; k < kMaxPlayers; ++k) {
       const PlayerRecord& p = g_players[order_[k]];
-      if (p.human && g_hallOfFame) g_hallOfFame->Insert(p.name, p.points);
+      bool placeSaved = true;
+      if (p.human && g_hallOfFame) g_hallOfFame->Insert(p.name, p.points, &placeSaved);
+      saved = saved && placeSaved;
+    }
+    // The board shows the new places for this run all the same; the player
+    // is told that they are not kept, where and why, before the ceremony.
+    if (!saved) {
+      const std::string text = RegLastWriteFailure().Tell(Text(10572));
+      ShowMessageBox(text.c_str(), Text(1010), kMbIconExclamation);
     }
     int c = g_players[order_[0]].character;
     if (c >= 0 && c < 6) {
@@ -188,6 +199,8 @@ void EndingScreen::DrawPodium() {
   DrawFontText(font_.get(), back, 526, 195, g_players[order_[0]].name, kFontAlignCentre);
 }
 
+bool EndingScreen::NoteShown() const { return (frame_ / 16) % 2 == 1; }
+
 void EndingScreen::DrawBoard() {
   DDSurface* back = ShellBackSurface();
   if (!back) return;
@@ -210,8 +223,10 @@ void EndingScreen::DrawBoard() {
     char buf[24];
     std::snprintf(buf, sizeof buf, "%d.", i + 1);
     DrawFontText(f, back, 150, y, buf, kFontAlignRight);
-    // An empty place says so in a word, as an event without a record does.
-    DrawFontText(f, back, 170, y, e.name[0] ? e.name : kNoRecordText, 0);
+    // An empty place says so in a word, as an event without a record does;
+    // one that could not be written says so in turn with the name.
+    const char* name = e.name[0] ? e.name : kNoRecordText;
+    DrawFontText(f, back, 170, y, e.notSaved && NoteShown() ? Text(10574) : name, 0);
     std::snprintf(buf, sizeof buf, "%d", e.points);
     DrawFontText(f, back, 490, y, buf, kFontAlignRight);
   }
@@ -219,7 +234,11 @@ void EndingScreen::DrawBoard() {
   for (int n = 1; n <= 10; ++n) {
     int y = 205 + 26 * (n - 1);
     DrawFontText(font_.get(), back, 20, y, Text(10300 + 4 * (n - 1)), 0);
+    // A record of this run that could not be written: its holder in turn
+    // with the note (in the small font: the large one of a new place of
+    // the top five would run a long name off the board).
     DrawFontText(font_.get(), back, 470, y, GetEventRecordText(n), kFontAlignRight);
-    DrawFontText(font_.get(), back, 490, y, GetEventRecordHolder(n), 0);
+    const bool note = EventRecordNotSaved(n) && NoteShown();
+    DrawFontText(font_.get(), back, 490, y, note ? Text(10574) : GetEventRecordHolder(n), 0);
   }
 }

@@ -31,6 +31,9 @@ class EndingScreen : public GameScreen {
   void DrawStandings();
   void DrawPodium();
   void DrawBoard();
+  // Whether an entry that was not saved shows the note in place of its
+  // name this frame (the two take turns, a second each).
+  bool NoteShown() const;
 
   int afterChampionship_;
   int stage_ = kBoard;

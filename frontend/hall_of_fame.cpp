@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/registry.h"
+#include "screen/event_records.h"
 
 HallOfFameEntry g_hallOfFameTopFive[kTopFiveSize] = {};
 HallOfFameTopFive* g_hallOfFame = nullptr;
@@ -17,13 +18,13 @@ void CopyName(char dst[kHallNameSize], const char* src) {
   std::memcpy(dst, src, n);
 }
 
-void WritePlace(int place) {
+bool WritePlace(int place) {
   char name[24], result[24];
   const HallOfFameEntry& e = g_hallOfFameTopFive[place - 1];
   std::snprintf(name, sizeof name, "PlayerName%d", place);
   std::snprintf(result, sizeof result, "Result%d", place);
   // The name and its points are saved together.
-  RegWriteValues(kRegHallOfFame, {RegValue{name, e.name}, RegIntValue(result, e.points)});
+  return RegWriteValues(kRegHallOfFame, {RegValue{name, e.name}, RegIntValue(result, e.points)});
 }
 
 }  // namespace
@@ -40,6 +41,7 @@ void HallOfFameTopFive::Load() {
     std::snprintf(name, sizeof name, "Result%d", i + 1);
     e.points = RegReadInt(kRegHallOfFame, name, 0);
     e.isNew = 0;
+    e.notSaved = 0;
   }
 }
 
@@ -53,19 +55,27 @@ int HallOfFameTopFive::RankOf(int points) const {
   return last + 1;
 }
 
-int HallOfFameTopFive::Insert(const char* name, int points) {
+int HallOfFameTopFive::Insert(const char* name, int points, bool* saved) {
+  if (saved) *saved = true;
   int r = RankOf(points);
   if (r < 1 || r > kTopFiveSize) return 0;
+  bool ok = true;
   // The entries below move down whole, their "new" marks with them.
   for (int i = kTopFiveSize; i > r; --i) {
     g_hallOfFameTopFive[i - 1] = g_hallOfFameTopFive[i - 2];
-    WritePlace(i);
+    // An entry of this run not saved before is, once its new place is.
+    if (WritePlace(i))
+      g_hallOfFameTopFive[i - 1].notSaved = 0;
+    else
+      ok = false;
   }
   HallOfFameEntry& e = g_hallOfFameTopFive[r - 1];
   CopyName(e.name, name);
   e.points = points;
   e.isNew = 1;
-  WritePlace(r);
+  ok = WritePlace(r) && ok;
+  e.notSaved = ok ? 0 : 1;
+  if (saved) *saved = ok;
   return r;
 }
 
@@ -91,11 +101,11 @@ int EventWinner(const PlayerRecord players[kMaxPlayers]) {
   return winner;
 }
 
-uint8_t UpdateHallOfFame() {
+EventRecordUpdate UpdateHallOfFame() {
   int n = g_eventIndex;
-  if (n < 1 || n > 10) return 0;
+  if (n < 1 || n > 10) return {};
   int winner = EventWinner(g_players);
-  if (winner < 0) return 0;
+  if (winner < 0) return {};
   int result = g_players[winner].result;
   char value[24], holder[24];
   std::snprintf(value, sizeof value, "Rec%d", n);
@@ -105,17 +115,25 @@ uint8_t UpdateHallOfFame() {
   // the event counts.
   // Nobody finished a timed event (it can end before anyone could): the
   // time limit is no time run.
-  if (!EventHigherIsBetter(n) && result >= kUnfinishedSeconds) return 0;
-  if (RegHasValue(kRegHallOfFame, value)) {
-    int stored = RegReadInt(kRegHallOfFame, value, 0);
+  if (!EventHigherIsBetter(n) && result >= kUnfinishedSeconds) return {};
+  // The record to beat is the one shown: this run's own when it could not
+  // be written.
+  if (int stored = 0; GetEventRecordValue(n, &stored)) {
     bool better = EventHigherIsBetter(n) ? result > stored : result < stored;
-    if (!better) return 0;
+    if (!better) return {};
   } else if (result <= 0) {
-    return 0;
+    return {};
   }
   char name[sizeof g_players[0].name];
   std::memcpy(name, g_players[winner].name, sizeof name);
   name[sizeof name - 1] = 0;
-  RegWriteValues(kRegHallOfFame, {RegIntValue(value, result), RegValue{holder, name}});
-  return static_cast<uint8_t>(winner + 1);
+  EventRecordUpdate update;
+  update.holder = static_cast<uint8_t>(winner + 1);
+  update.kept = RegWriteValues(kRegHallOfFame, {RegIntValue(value, result), RegValue{holder, name}});
+  if (update.kept) {
+    ForgetUnsavedEventRecord(n);
+  } else {
+    HoldUnsavedEventRecord(n, result, name);
+  }
+  return update;
 }

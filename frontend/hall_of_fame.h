@@ -12,7 +12,8 @@ inline constexpr int kHallNameSize = 16;  // a name with its terminator
 struct HallOfFameEntry {
   char name[kHallNameSize];
   int32_t points;
-  uint8_t isNew;  // entered in this run
+  uint8_t isNew;     // entered in this run
+  uint8_t notSaved;  // entered in this run and not written: kept for this run only
 };
 
 // Best first.
@@ -28,8 +29,10 @@ class HallOfFameTopFive {
   int RankOf(int points) const;
   // Enters a result at its place, moving the entries below it down (with
   // their "new" marks) and writing the changed places back. Returns the
-  // place, 0 when it did not enter.
-  int Insert(const char* name, int points);
+  // place, 0 when it did not enter. *saved (when given) is false when a
+  // changed place could not be written: the table then holds the result
+  // for this run only.
+  int Insert(const char* name, int points, bool* saved = nullptr);
 };
 
 // The shell's one table (made and destroyed as a shell service).
@@ -45,5 +48,11 @@ int EventWinner(const PlayerRecord players[kMaxPlayers]);
 // After event g_eventIndex: when its winner beat the stored record (or no
 // record is stored yet and the result is above 0), writes the new one. A
 // timed event's winner who never finished (kUnfinishedSeconds) sets none.
-// Returns winner + 1, or 0.
-uint8_t UpdateHallOfFame();
+struct EventRecordUpdate {
+  uint8_t holder = 0;  // winner + 1 when he set a new record, else 0
+  // The new record was written. One that could not be (the store's
+  // RegLastWriteFailure says why) is this game's record only: it is
+  // announced with the note that it was not saved, never as kept.
+  bool kept = false;
+};
+EventRecordUpdate UpdateHallOfFame();

@@ -450,6 +450,7 @@ LobbyPoll NetLobby::Poll() {
     }
   }
   DropSilentJoiners();
+  polledSinceTakeOut_ = true;
   log_.Flush(ctx_.session->NowMs());
   // Taken out before this machine's player joined (it brought none in
   // time), or the host left meanwhile: no message names a player of this

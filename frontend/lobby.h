@@ -22,6 +22,8 @@
 // through its context, so that several machines can run in one process.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/debug.h"
 #include "base/player_records.h"
@@ -46,6 +48,18 @@ inline constexpr int kLobbyCharacters = 6;
 namespace lobby_text {
 inline constexpr const char* kHostLeft = "Host has left the game";           // 10503
 inline constexpr const char* kPlayerJoining = "Player %s is joining the game.";  // 1042
+inline constexpr const char* kCannotReach = "%s CANNOT REACH %s";                  // 10563
+inline constexpr const char* kMachineOf = "%s'S MACHINE";                          // 10564
+inline constexpr const char* kOneOf = "%s'S";                                      // 10565
+inline constexpr const char* kNewMachine = "A NEW MACHINE";                        // 10566
+inline constexpr const char* kNewOne = "A NEW ONE";                                // 10567
+inline constexpr const char* kWaitingForLinks = "WAITING FOR EVERY MACHINE TO LINK UP";  // 10568
+inline constexpr const char* kTakenOutUnreachable =                               // 10569
+    "This machine could not reach %s's machine, so the host took it out of the game. A firewall "
+    "or a network that keeps its machines apart stands between them.";
+inline constexpr const char* kTakenOutUnreachableNew =                            // 10570
+    "This machine could not reach another machine of the game, so the host took it out of the "
+    "game. A firewall or a network that keeps its machines apart stands between them.";
 }  // namespace lobby_text
 
 struct LobbyPlayerMessage {
@@ -151,7 +165,31 @@ class NetLobby {
   // choice, or the join limit). False when that cannot be done here.
   bool RemoveMachine(int slot);
 
+  // --- machines that cannot reach each other (lobby_links.cpp) ---
+  // The lobby's line on a pair of machines that have gone without a link
+  // for a while ("ANNA'S MACHINE CANNOT REACH PAUL'S"): on the host
+  // any pair, on a machine its own; several take turns. "" when there is
+  // none.
+  std::string UnlinkedNotice() const;
+  // The box's text for this machine when the host took it out because it
+  // could not reach another; "" when it was not taken out for that.
+  std::string UnreachableText() const;
+
   // --- start (host) ---
+  // The host's person starts the game: first every pair of machines has to
+  // hold a link, for which the start waits kLinkWaitMs at most while the
+  // lobby runs on. Then the later-joined machine of each pair still without
+  // one is taken out, and the start waits for it to leave (kLeaveWaitMs at
+  // most) so that it is named nowhere in the game.
+  static constexpr uint32_t kLinkWaitMs = 10000;
+  static constexpr uint32_t kLeaveWaitMs = 5000;
+  enum class StartStep { kIdle, kWaiting, kReady };
+  void AskStart();
+  // Called every frame after Poll: kReady once the game may start
+  // (SendStart), kWaiting meanwhile.
+  StartStep StepStart();
+  bool StartWaiting() const { return startPhase_ != StartPhase::kNone; }
+
   // The first used session slot whose record is still choosing, or -1.
   int JoiningSlot() const;
   // Loaded game: every slot without a player takes its saved record, played
@@ -186,6 +224,15 @@ class NetLobby {
   uint32_t joinedAt_[kMaxPlayers] = {};
   bool recordHeard_[kMaxPlayers] = {};
   bool takenOut_[kMaxPlayers] = {};  // its machine was taken out for it
+  // The start that waits for links, and then for the machines taken out.
+  enum class StartPhase { kNone, kLinks, kLeaving };
+  StartPhase startPhase_ = StartPhase::kNone;
+  uint32_t startPhaseAt_ = 0;
+  std::vector<int> leaving_;  // the machines taken out at the start
+  // Whether Poll has run since they were taken out: one that every machine
+  // had cut already leaves at once, and its players' "left" messages wait
+  // for Poll to empty their records.
+  bool polledSinceTakeOut_ = true;
   // What the other machines' messages make this one write.
   DebugRateLimit log_;
 };

@@ -102,29 +102,40 @@ bool NewGameScreen::LobbyConfirm() {
       }
       return true;
     case 4:
-      if (!hosting_) return true;  // the host starts the game
-      {
-        int joining = lobby_->JoiningSlot();
-        if (joining >= 0) {
-          char text[160];
-          std::snprintf(text, sizeof text, LobbyText(1042, lobby_text::kPlayerJoining),
-                        g_players[joining].name);
-          ShowMessageBox(text, LobbyText(1010, "Kelvanthrop"), kMbIconExclamation);
-          return true;
-        }
-      }
-      if (loaded_) {
-        lobby_->FillAbsentFromSaved();
-      } else {
-        FillComputerPlayers(g_players);
-      }
+      if (!hosting_ || lobby_->StartWaiting()) return true;  // the host starts the game, once
+      if (!LobbyNobodyJoining()) return true;
       PlayShared(g_selectSound);
-      lobby_->SendStart(TimeGetTime());
-      state_ = 5;
+      // The start waits for every pair of machines to link up (LobbyFrame).
+      lobby_->AskStart();
       return true;
     default:
       return false;
   }
+}
+
+// Nobody still choosing: else the box names him and the start is refused.
+bool NewGameScreen::LobbyNobodyJoining() {
+  const int joining = lobby_->JoiningSlot();
+  if (joining < 0) return true;
+  char text[160];
+  std::snprintf(text, sizeof text, LobbyText(1042, lobby_text::kPlayerJoining), g_players[joining].name);
+  ShowMessageBox(text, LobbyText(1010, "Kelvanthrop"), kMbIconExclamation);
+  return false;
+}
+
+// The start the host asked for, once every pair of machines holds a link
+// (or the later of a pair that never linked up has been taken out): a
+// player who joined meanwhile and is still choosing holds it up as before.
+void NewGameScreen::LobbyStartWhenLinked() {
+  if (!hosting_ || state_ != 4 || lobby_->StepStart() != NetLobby::StartStep::kReady) return;
+  if (!LobbyNobodyJoining()) return;
+  if (loaded_) {
+    lobby_->FillAbsentFromSaved();
+  } else {
+    FillComputerPlayers(g_players);
+  }
+  lobby_->SendStart(TimeGetTime());
+  state_ = 5;
 }
 
 void NewGameScreen::LobbyConfirmed(int before) {
@@ -141,9 +152,15 @@ int NewGameScreen::LobbyFrame() {
     return -1;
   }
   if (p.removed || p.shutOut) {
-    // Taken out of the lobby by the host, or the game started before this
-    // machine's player had joined it.
-    LostBox();
+    // Taken out of the lobby by the host (for a machine this one could not
+    // reach, it says so), or the game started before this machine's player
+    // had joined it.
+    const std::string why = lobby_->UnreachableText();
+    if (why.empty()) {
+      LostBox();
+    } else {
+      ShowMessageBox(why.c_str(), LobbyText(1010, "Kelvanthrop"), kMbIconExclamation);
+    }
     ShellCloseSession();
     return -1;
   }
@@ -164,6 +181,8 @@ int NewGameScreen::LobbyFrame() {
   }
   if (hosting_ && state_ == 4 && !IsChatOpen()) LobbyRemoveKeys();
   if (p.started) state_ = 5;
+  LobbyStartWhenLinked();
+  unlinkedNotice_ = lobby_->UnlinkedNotice();
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "net/net_session.h"
 #include "platform/keyboard.h"
 #include "platform/message_box.h"
+#include "screen/config.h"
 #include "screen/game_screen_services.h"
 #include "shell/screen_factory.h"
 #include "sound/sound.h"
@@ -502,7 +503,7 @@ void MainMenuScreen::FinishAddress(bool keep) {
   // The Enter or Escape that ended the typing is no menu key.
   ResetInput();
   SetJoysticksEnabled(0);
-  if (keep) RegWriteString(kRegConfig, "NETHOST", address_.c_str());
+  if (keep && !RegWriteString(kRegConfig, "NETHOST", address_.c_str())) TellSettingsNotSaved();
   // The list again, with what the address answers.
   pending_ = kMenuSessions;
 }

@@ -463,6 +463,11 @@ int NewGameParadeX(int athlete) { return 10 + 104 * std::clamp(athlete, 0, 5); }
 // The box's picture has its name field at (8, 96), 120 x 24, with a border.
 TextBox NewGameNameBox(int slot) { return TextBox{kBoxX[slot & 3] + 25 + 11, kBoxY + 99, 114, 20}; }
 
+// Under the players' boxes (130 high), above the parade and the carousel.
+TextBox NewGameNoticeBox() { return TextBox{20, kBoxY + 136, 600, 24}; }
+
+bool NewGameScreen::WaitingForLinks() const { return lobby_ && LobbyHosting() && lobby_->StartWaiting(); }
+
 void NewGameScreen::Draw() {
   DDSurface* back = ShellBackSurface();
   if (!back) return;
@@ -474,6 +479,8 @@ void NewGameScreen::Draw() {
   BitmapFont* big = bigFont_ ? bigFont_.get() : font_.get();
   DrawFontText(big, back, 320, 30, Text(g_trainingEvent >= 1 ? 10501 : 10502), kFontAlignCentre);
   for (int i = 0; i < kMaxPlayers; ++i) DrawBox(i, kBoxX[i] + 25, kBoxY);
+  if (font_ && !unlinkedNotice_.empty())
+    DrawTextInBox(font_.get(), back, NewGameNoticeBox(), unlinkedNotice_, kFontAlignCentre, false);
   switch (state_) {
     case 0:
       if (intro_) {
@@ -510,7 +517,7 @@ void NewGameScreen::Draw() {
         DrawFontText(font_.get(), back, 320, 330, line, kFontAlignCentre);
       } else if (g_playMode == 2) {
         DrawFontText(font_.get(), back, 320, 310, Text(10514), kFontAlignCentre);
-        DrawFontText(font_.get(), back, 320, 340, Text(10515), kFontAlignCentre);
+        DrawFontText(font_.get(), back, 320, 340, Text(WaitingForLinks() ? 10568 : 10515), kFontAlignCentre);
         if (state_ == 4 && LobbyCanRemove()) DrawFontText(font_.get(), back, 320, 370, Text(10562), kFontAlignCentre);
       } else {
         DrawFontText(font_.get(), back, 320, 330, Text(10515), kFontAlignCentre);

@@ -45,6 +45,8 @@ int NewGameParadeX(int athlete);
 // Where a player's name is written in his box (slot 0..3): the name field
 // of the box's picture, inside its border.
 TextBox NewGameNameBox(int slot);
+// Where the lobby's line on machines that cannot reach each other goes.
+TextBox NewGameNoticeBox();
 
 class NewGameScreen : public GameScreen {
  public:
@@ -62,6 +64,10 @@ class NewGameScreen : public GameScreen {
   int Choice() const { return character_; }
   int CountryChoice() const { return country_; }
   bool Loaded() const { return loaded_ != 0; }
+  // The lobby's line on machines that cannot reach each other ("" for none).
+  const std::string& UnlinkedNotice() const { return unlinkedNotice_; }
+  // The host waits for the machines to link up before the game starts.
+  bool WaitingForLinks() const;
 
  private:
   int LoadGame(int slot);
@@ -117,9 +123,12 @@ class NewGameScreen : public GameScreen {
   int LobbyFrame();                 // the lobby's messages; -1 leaves
   void LobbyRemoveKeys();           // the host's keys that take a machine out
   bool LobbyCanRemove() const;      // the host holds a remote player's box
+  bool LobbyNobodyJoining();        // false: the box says who is still choosing
+  void LobbyStartWhenLinked();      // the host's start, once the machines have linked up
   int LobbyFinish();
   int LobbyLoadGame(const SaveGameRecord& rec);
   std::unique_ptr<NetLobby> lobby_;
   bool hosting_ = false;
   int leave_ = 0;
+  std::string unlinkedNotice_;  // machines that cannot reach each other, as the lobby says
 };

@@ -5,6 +5,7 @@
 
 #include "base/player_records.h"
 #include "base/random.h"
+#include "base/registry.h"
 #include "base/stopwatch.h"
 #include "base/string.h"
 #include "frontend/hall_of_fame.h"
@@ -79,7 +80,9 @@ ShopScreen::ShopScreen() : GameScreen(0) {
     else if (g_soundManager) g_soundManager->LoadWaveFile(medal_[place], ShellDataPath(name.c_str()).c_str(), 0, 1, 0);
   }
   music_ = LoadSoundSlot(ShellProgramPath("sounds\\menu\\theme.wav"), 1);
-  recordHolder_ = UpdateHallOfFame();
+  const EventRecordUpdate record = UpdateHallOfFame();
+  recordHolder_ = record.holder;
+  recordKept_ = record.kept;
   if (recordHolder_ > 0) {
     const char* sound = RecordSoundName(g_players[recordHolder_ - 1].character);
     if (sound) record_ = LoadSoundSlot(ShellProgramPath(sound));
@@ -110,6 +113,9 @@ ShopScreen::ShopScreen() : GameScreen(0) {
   ceremonyTimer_ = StartScreenTimer();
   CreateOptionsMenu(palette_);
   if (!autoSaved_) AddMessage(Text(10534).c_str());
+  // A record that could not be written is still this game's: it is
+  // announced, and the player is told that it was not saved, where and why.
+  if (recordHolder_ > 0 && !recordKept_) AddWrappedMessage(RegLastWriteFailure().Tell(Text(10571)));
   if (music_ >= 0) {
     SetSoundVolume(music_, 0);
     PlaySoundSlot(music_, true);

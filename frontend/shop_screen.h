@@ -38,6 +38,7 @@ class ShopScreen : public GameScreen {
   int Buyer() const { return buyer_; }
   int Selected() const { return selected_; }
   int RecordHolder() const { return recordHolder_; }
+  bool RecordKept() const { return recordKept_; }
   bool AutoSaved() const { return autoSaved_; }
   const SaveGameRecord& Snapshot() const { return snapshot_; }
   const int* Podium() const { return podium_; }
@@ -97,6 +98,7 @@ class ShopScreen : public GameScreen {
   int lastMouseY_ = -1;
   int cursorLook_ = 1;
   int recordHolder_ = 0;
+  bool recordKept_ = false;  // the new record was written (see UpdateHallOfFame)
   int podium_[4] = {0, 1, 2, 3};
   int animFrame_ = 0;
   int scroll_ = 0;

@@ -1,6 +1,7 @@
 // The mesh's membership: how a machine joins (its side and the host's), who
 // gets a machine number, how the host announces members to each other and
-// how a member's link is taken, and the host's taking a machine out.
+// how a member's link is taken (by the word the host gave for the pair), and
+// the host's taking a machine out.
 #include <algorithm>
 #include <cstring>
 
@@ -149,6 +150,9 @@ void NetSession::NewLinkPacket(int link, const std::vector<uint8_t>& p) {
       h.link = link;
       h.ready = true;
       h.since = Now();
+      // Where this machine reaches the host: members on the host's machine
+      // are reached there too (Member), already while the join goes on.
+      h.address = transport_->RemoteAddress(link);
       l.machine = host;
       hostLink_ = -1;
       welcomed_ = true;
@@ -169,8 +173,12 @@ void NetSession::NewLinkPacket(int link, const std::vector<uint8_t>& p) {
   }
   if (p[0] == kJoin) {
     AdmitJoiner(link, p);
-  } else if (p[0] == kHello && p.size() == 2 && ValidMachine(p[1])) {
+  } else if (p[0] == kHello && (p.size() == 2 || p.size() == static_cast<size_t>(kHelloSize)) &&
+             ValidMachine(p[1])) {
+    // One without a word is as good as one with a wrong word: refused.
     l.hello = p[1];
+    l.worded = p.size() == static_cast<size_t>(kHelloSize);
+    if (l.worded) std::memcpy(l.helloWord, p.data() + 2, kWordSize);
     ConfirmHello(link);
   }
 }
@@ -304,22 +312,27 @@ int NetSession::MakeRoomForPlayer() {
 // A machine that joined brings its first player: now it learns where the
 // other members take links and who plays, and they learn of it. All of this
 // goes out before the answer to its request, so it knows the members by
-// the time its player is made.
+// the time its player is made. Each pair gets a word of its own, which only
+// the two of them learn: no member can claim to be another.
 void NetSession::Announce(int id) {
   auto it = peers_.find(id);
   if (it == peers_.end() || it->second.announced) return;
   for (auto& [other, peer] : peers_) {
     if (other == id || peer.lost || !peer.announced) continue;
-    SendToPeer(id, MemberPacket(other, true));
-    SendToPeer(other, MemberPacket(id, false));
+    uint8_t word[kWordSize];
+    DrawRandomBytes(word, sizeof word);
+    SendToPeer(id, MemberPacket(other, true, word));
+    SendToPeer(other, MemberPacket(id, false, word));
   }
   for (int s = 0; s < kNetPlayerSlots; ++s)
     if (slots_[s].state != kSlotFree) SendToPeer(id, PlayerPacket(s, true));
   peers_[id].announced = true;
 }
 
-// A member's link said whose it is: taken when the host announced that
-// member at the address the link comes from.
+// A member's link said whose it is: taken when the host said that member
+// links up here and the link presents the word the host gave for the two of
+// us, wherever it comes from (a machine has several addresses, and which
+// one a link leaves by is the system's choice).
 void NetSession::ConfirmHello(int link) {
   auto lit = links_.find(link);
   if (lit == links_.end()) return;
@@ -327,10 +340,8 @@ void NetSession::ConfirmHello(int link) {
   auto it = peers_.find(id);
   if (it == peers_.end()) return;  // the host's word on it is still on its way
   Peer& peer = it->second;
-  const NetSessionInfo from = transport_->RemoteAddress(link);
-  const bool placeOk = peer.address.address.empty() ||
-                       (from.address == peer.address.address && from.port == peer.address.port);
-  if (peer.ready || peer.lost || !placeOk) {
+  const bool proven = lit->second.worded && SameWord(lit->second.helloWord, peer.word);
+  if (peer.ready || peer.lost || !peer.awaitsHello || !proven) {
     log_.Printf(Now(), id, "network: link %d refused as machine %d\n", link, id);
     transport_->Disconnect(link);
     links_.erase(lit);
@@ -352,17 +363,31 @@ void NetSession::ConfirmHello(int link) {
   }
 }
 
-// The host's word on a member: a newcomer links up to it; the others wait
-// for its link.
-void NetSession::Member(int id, bool dial, const NetSessionInfo& address) {
+// The host's word on a member: a newcomer links up to it, presenting the
+// word; the others wait for its link, which has to present the word. One
+// the host sees at one of the host's own addresses is on the host's machine:
+// reached where this machine reaches the host, unless this machine is there
+// too (then its address as the host sees it serves, loopback included).
+void NetSession::Member(int id, bool dial, bool atHost, const uint8_t* word, NetSessionInfo address) {
   if (!ValidMachine(id) || id == selfId_) return;
+  auto host = peers_.find(hostId_);
+  if (atHost && transport_ && host != peers_.end() && !host->second.address.address.empty() &&
+      !transport_->IsOwnAddress(host->second.address.address))
+    address.address = host->second.address.address;
   auto it = peers_.find(id);
   if (it != peers_.end()) {
-    if (!it->second.ready && !it->second.lost) it->second.address = address;
+    // A word on one not linked yet replaces the one before; one that is
+    // linked keeps its link, address and word.
+    if (!it->second.ready && !it->second.lost) {
+      it->second.address = address;
+      std::memcpy(it->second.word, word, kWordSize);
+    }
   } else {
     Peer& peer = peers_[id];
     peer.address = address;
     peer.since = Now();
+    std::memcpy(peer.word, word, kWordSize);
+    peer.awaitsHello = !dial;
     if (dial && transport_) {
       peer.link = transport_->Connect(address);
       if (peer.link >= 0) {

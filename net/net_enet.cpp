@@ -43,8 +43,8 @@
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +62,7 @@
 #include "base/debug.h"
 #include "base/registry.h"
 #include "net/net_session.h"
+#include "net/net_session_internal.h"
 
 namespace {
 
@@ -315,20 +316,13 @@ class SearchQueue {
 // library's own seed is the time and a memory address). Never 0, which
 // stands for an answer without a token.
 uint32_t DrawToken() {
-  uint32_t token = 0;
-  for (int attempt = 0; attempt < 4 && token == 0; ++attempt) {
-    if (getrandom(&token, sizeof token, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof token)) continue;
-    token = 0;
-    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (read(fd, &token, sizeof token) != static_cast<ssize_t>(sizeof token)) token = 0;
-    close(fd);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    uint8_t b[4];
+    netsession::DrawRandomBytes(b, sizeof b);
+    const uint32_t token = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    if (token != 0) return token;
   }
-  if (token == 0) {  // no random source at all: the finest clock there is
-    const auto ticks = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    token = static_cast<uint32_t>(ticks ^ (ticks >> 32)) ^ (static_cast<uint32_t>(getpid()) * 2654435761u);
-  }
-  return token ? token : 1;
+  return 1;
 }
 
 ENetSocket OpenDatagram(const ENetAddress* bindTo, bool broadcast) {
@@ -512,6 +506,23 @@ class EnetTransport : public NetTransport {
     if (enet_address_get_host_ip(&it->second->address, ip, sizeof ip) == 0) info.address = ip;
     info.port = it->second->address.port;
     return info;
+  }
+
+  bool IsOwnAddress(const std::string& address) const override {
+    in_addr a{};
+    if (inet_pton(AF_INET, address.c_str(), &a) != 1) return false;  // a host name, or nothing
+    if ((ntohl(a.s_addr) >> 24) == 127) return true;
+    if (std::find(moreOwnAddresses_.begin(), moreOwnAddresses_.end(), a.s_addr) != moreOwnAddresses_.end())
+      return true;
+    // The interfaces as they are now: an address may have come or gone.
+    bool own = false;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    for (ifaddrs* i = list; i && !own; i = i->ifa_next)
+      own = i->ifa_addr && i->ifa_addr->sa_family == AF_INET &&
+            reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr == a.s_addr;
+    freeifaddrs(list);
+    return own;
   }
 
   bool Send(int link, const uint8_t* data, size_t size) override {

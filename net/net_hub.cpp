@@ -5,7 +5,7 @@
 
 class HubTransport : public NetTransport {
  public:
-  HubTransport(NetHub* hub) : hub_(hub) { ep_ = hub_->AddEndpoint(this); }
+  HubTransport(NetHub* hub, int computer) : hub_(hub) { ep_ = hub_->AddEndpoint(this, computer); }
   ~HubTransport() override {
     Close();
     hub_->RemoveEndpoint(ep_);
@@ -20,23 +20,54 @@ class HubTransport : public NetTransport {
 
   void Discover(std::vector<NetSessionInfo>* out, uint32_t) override { TakeAnswers(out); }
 
-  // Every host on the hub answers at once.
+  // Every host on the hub answers at once, at every address it is reached by.
   void TakeAnswers(std::vector<NetSessionInfo>* out) override {
+    const int mine = hub_->endpoints_[ep_].computer;
     for (size_t i = 0; i < hub_->endpoints_.size(); ++i) {
       const NetHub::Endpoint& e = hub_->endpoints_[i];
       if (static_cast<int>(i) == ep_ || e.cut || !e.owner || e.listening.empty()) continue;
+      if ((mine < 0) != (e.computer < 0)) continue;
       NetSessionInfo s;
       s.name = e.listening;
-      s.address = "hub";
       s.port = static_cast<uint16_t>(i);
       s.token = static_cast<uint32_t>(i) + 1;
-      out->push_back(s);
+      if (mine < 0) {
+        s.address = "hub";
+        out->push_back(s);
+        continue;
+      }
+      std::vector<std::string> at;
+      if (e.computer == mine) at.push_back("127.0.0.1");
+      for (const std::string& a : hub_->computers_[e.computer])
+        if (!hub_->SourceAddress(mine, e.computer, a).empty()) at.push_back(a);
+      for (const std::string& a : at) {
+        s.address = a;
+        out->push_back(s);
+      }
     }
   }
 
-  int Connect(const NetSessionInfo& session) override {
+  int Connect(const NetSessionInfo& session) override { return ConnectSeenAs(session, nullptr, 0); }
+
+  // A link the other end sees as from `as`:`asPort` (when given).
+  int ConnectSeenAs(const NetSessionInfo& session, const std::string* as, uint16_t asPort) {
     NetHub::Endpoint& me = hub_->endpoints_[ep_];
     int target = session.address == "hub" ? session.port : -1;
+    std::string seenAs = "hub";
+    if (me.computer >= 0 && session.address != "hub") {
+      // Nobody answers where the address leads nowhere or to another
+      // computer than the port's machine: the attempt fails.
+      const int to = hub_->ComputerAt(me.computer, session.address);
+      seenAs = to < 0 ? "" : hub_->SourceAddress(me.computer, to, session.address);
+      target = session.port;
+      const bool there = target < static_cast<int>(hub_->endpoints_.size()) &&
+                         hub_->endpoints_[target].computer == to;
+      if (seenAs.empty() || !there) {
+        const int mine = me.nextLink++;
+        me.inbox.push_back({NetTransportEvent::kDisconnected, mine, {}});
+        return mine;
+      }
+    }
     if (me.cut || target < 0 || target >= static_cast<int>(hub_->endpoints_.size()) ||
         target == ep_)
       return -1;
@@ -49,8 +80,8 @@ class HubTransport : public NetTransport {
       return mine;
     }
     int theirs = host.nextLink++;
-    me.links[mine] = {target, theirs, true};
-    host.links[theirs] = {ep_, mine, true};
+    me.links[mine] = {target, theirs, true, session.address, session.port};
+    host.links[theirs] = {ep_, mine, true, as ? *as : seenAs, as ? asPort : static_cast<uint16_t>(ep_)};
     me.inbox.push_back({NetTransportEvent::kConnected, mine, {}});
     host.inbox.push_back({NetTransportEvent::kConnected, theirs, {}});
     return mine;
@@ -103,9 +134,17 @@ class HubTransport : public NetTransport {
     const NetHub::Endpoint& me = hub_->endpoints_[ep_];
     auto it = me.links.find(link);
     if (it == me.links.end()) return info;
-    info.address = "hub";
-    info.port = static_cast<uint16_t>(it->second.peerEndpoint);
+    info.address = it->second.remoteAddress;
+    info.port = it->second.remotePort;
     return info;
+  }
+
+  bool IsOwnAddress(const std::string& address) const override {
+    if (IsLoopbackAddress(address)) return true;
+    const int mine = hub_->endpoints_[ep_].computer;
+    if (mine < 0) return false;
+    const auto& own = hub_->computers_[mine];
+    return std::find(own.begin(), own.end(), address) != own.end();
   }
 
   int endpoint() const { return ep_; }
@@ -116,12 +155,48 @@ class HubTransport : public NetTransport {
 };
 
 std::unique_ptr<NetTransport> NetHub::MakeTransport() {
-  return std::make_unique<HubTransport>(this);
+  return std::make_unique<HubTransport>(this, -1);
 }
 
-int NetHub::AddEndpoint(HubTransport* t) {
+std::unique_ptr<NetTransport> NetHub::MakeTransport(int computer) {
+  if (computer < 0 || computer >= static_cast<int>(computers_.size())) return nullptr;
+  return std::make_unique<HubTransport>(this, computer);
+}
+
+int NetHub::ConnectAs(NetTransport* from, const NetSessionInfo& to, const std::string& as, uint16_t asPort) {
+  if (EndpointOf(from) < 0) return -1;
+  return static_cast<HubTransport*>(from)->ConnectSeenAs(to, &as, asPort);
+}
+
+int NetHub::AddComputer(std::vector<std::string> addresses) {
+  computers_.push_back(std::move(addresses));
+  return static_cast<int>(computers_.size()) - 1;
+}
+
+namespace {
+// The network of a dotted address: all but its last number.
+std::string NetworkOf(const std::string& address) { return address.substr(0, address.rfind('.')); }
+}  // namespace
+
+int NetHub::ComputerAt(int from, const std::string& address) const {
+  if (IsLoopbackAddress(address)) return from;
+  for (size_t c = 0; c < computers_.size(); ++c)
+    for (const std::string& a : computers_[c])
+      if (a == address) return static_cast<int>(c);
+  return -1;
+}
+
+std::string NetHub::SourceAddress(int from, int to, const std::string& at) const {
+  if (from == to) return at;
+  for (const std::string& a : computers_[from])
+    if (NetworkOf(a) == NetworkOf(at)) return a;
+  return "";
+}
+
+int NetHub::AddEndpoint(HubTransport* t, int computer) {
   Endpoint e;
   e.owner = t;
+  e.computer = computer;
   endpoints_.push_back(std::move(e));
   return static_cast<int>(endpoints_.size()) - 1;
 }
@@ -145,6 +220,11 @@ void NetHub::Post(int fromEndpoint, int link, const uint8_t* data, size_t size) 
   ++sent_;
   const LinkEnd& end = endpoints_[fromEndpoint].links[link];
   Packet p{end.peerEndpoint, end.peerLink, std::vector<uint8_t>(data, data + size), 0};
+  if (holdA_ >= 0 && ((fromEndpoint == holdA_ && p.toEndpoint == holdB_) ||
+                      (fromEndpoint == holdB_ && p.toEndpoint == holdA_))) {
+    held_.push_back(std::move(p));
+    return;
+  }
   bool faulty = !faults_.applies || faults_.applies(fromEndpoint, p.toEndpoint, p.data);
   if (faulty && Roll(faults_.dropPercent)) {
     ++dropped_;
@@ -222,4 +302,16 @@ void NetHub::CutOff(NetTransport* machine) {
     }
     e.inbox.clear();
   }
+}
+
+void NetHub::HoldBetween(int a, int b) {
+  holdA_ = a;
+  holdB_ = b;
+}
+
+void NetHub::Release() {
+  holdA_ = holdB_ = -1;
+  std::vector<Packet> due;
+  due.swap(held_);
+  for (auto& p : due) Deliver(std::move(p));
 }

@@ -30,8 +30,27 @@ class NetHub {
   void SetFaults(const Faults& f) { faults_ = f; }
   const Faults& faults() const { return faults_; }
 
-  // A transport for one machine on this hub.
+  // A transport for one machine on this hub. Every such machine is at the
+  // address "hub", its port the hub's number for it.
   std::unique_ptr<NetTransport> MakeTransport();
+
+  // Computers with addresses of their own (dotted, besides loopback), for
+  // tests where each machine sees the others at different addresses; the
+  // computer's number. Transports made on computers reach each other as over
+  // real networks: an address of another computer on a network (the first
+  // three numbers) that the dialling computer has an address on too, seen
+  // there as from that address; one on the same computer at loopback (any
+  // 127.x.x.x) or at one of its addresses, seen there as from the address
+  // dialled. A transport's port is the hub's number for it; a search finds a
+  // host at every address the searcher reaches it by, one answer each.
+  int AddComputer(std::vector<std::string> addresses);
+  // A transport for one machine (a copy of the game) on computer `computer`.
+  std::unique_ptr<NetTransport> MakeTransport(int computer);
+  // A link from `from` (a transport of this hub) that the other end sees
+  // as coming from `as`:`asPort`, as a forger's that makes its datagrams
+  // look like another machine's and completes the handshake blind; the link
+  // id at `from`, or -1.
+  int ConnectAs(NetTransport* from, const NetSessionInfo& to, const std::string& as, uint16_t asPort);
 
   // Moves time on by one tick: delayed packets come closer to delivery.
   void Tick();
@@ -42,6 +61,11 @@ class NetHub {
   int EndpointOf(const NetTransport* machine) const;
   // Delivers every held packet now.
   void FlushDelayed();
+  // Holds back every packet between two machines (EndpointOf), both ways,
+  // until Release: a network that lets them reach everybody but each other
+  // for a while. The packets come in their order once released.
+  void HoldBetween(int a, int b);
+  void Release();
 
   // Number of packets that went through, were lost, were duplicated.
   int sent() const { return sent_; }
@@ -61,9 +85,12 @@ class NetHub {
     int peerEndpoint;
     int peerLink;
     bool alive;
+    std::string remoteAddress;  // where the other end is, as this end sees it
+    uint16_t remotePort;
   };
   struct Endpoint {
     class HubTransport* owner = nullptr;
+    int computer = -1;  // -1: at "hub"
     bool cut = false;
     std::string listening;  // session name, empty when not a host
     std::map<int, LinkEnd> links;
@@ -75,12 +102,20 @@ class NetHub {
   bool Roll(int percent) { return percent > 0 && static_cast<int>(Next() % 100) < percent; }
   void Post(int fromEndpoint, int link, const uint8_t* data, size_t size);
   void Deliver(Packet&& p);
-  int AddEndpoint(class HubTransport* t);
+  int AddEndpoint(class HubTransport* t, int computer);
+  // The address that computer `from` reaches computer `to`'s address `at`
+  // by ("" when it cannot), as `to` sees it.
+  std::string SourceAddress(int from, int to, const std::string& at) const;
+  // The computer at an address, as seen from computer `from` (-1 none).
+  int ComputerAt(int from, const std::string& address) const;
   void RemoveEndpoint(int ep);
 
   uint32_t seed_;
   Faults faults_;
   std::vector<Endpoint> endpoints_;
+  std::vector<std::vector<std::string>> computers_;
   std::vector<Packet> inFlight_;
+  int holdA_ = -1, holdB_ = -1;
+  std::vector<Packet> held_;
   int sent_ = 0, dropped_ = 0, duplicated_ = 0;
 };

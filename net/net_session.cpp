@@ -144,6 +144,7 @@ void NetSession::ResetSession() {
   appSeq_ = 0;
   joinLater_ = false;
   laterHost_ = NetSessionInfo();
+  linkWatch_ = LinkWatch();
 }
 
 int NetSession::SlotsOf(int machine) const {
@@ -499,16 +500,21 @@ std::vector<uint8_t> NetSession::PlayerPacket(int slot, bool entry) const {
 }
 
 // Where a machine takes links; with `dial` the receiver links up to it (it
-// is new there), else it waits for the machine's own link.
-std::vector<uint8_t> NetSession::MemberPacket(int id, bool dial) const {
-  std::vector<uint8_t> p(5 + kAddressField, 0);
+// is new there) presenting `word`, else it waits for the machine's own link,
+// which presents `word`. One this machine sees at one of its own addresses
+// is said to be so: the receiver knows best where it reaches this machine.
+std::vector<uint8_t> NetSession::MemberPacket(int id, bool dial, const uint8_t* word) const {
+  std::vector<uint8_t> p(kMemberSize, 0);
   p[0] = kMember;
   p[1] = static_cast<uint8_t>(id);
   p[2] = dial ? 1 : 0;
+  std::memcpy(p.data() + 5, word, kWordSize);
   auto it = peers_.find(id);
   if (it != peers_.end()) {
-    NetPutU16(p.data() + 3, it->second.address.port);
-    NetPutName(p.data() + 5, kAddressField, it->second.address.address.c_str());
+    const NetSessionInfo& at = it->second.address;
+    if (transport_ && transport_->IsOwnAddress(at.address)) p[2] |= 2;
+    NetPutU16(p.data() + 3, at.port);
+    NetPutName(p.data() + 5 + kWordSize, kAddressField, at.address.c_str());
   }
   return p;
 }
@@ -556,6 +562,8 @@ void NetSession::Pump() {
         if (other != id && o.ready && o.announced) SendToPeer(other, gone);
     }
     TakeOutPlayerless(now);
+    ReportLinks(now);
+    WatchLinks(now);
     log_.Flush(now);
     if (transport_) transport_->Flush();
   }
@@ -579,7 +587,11 @@ void NetSession::HandleEvent(NetTransportEvent& ev) {
         Link& l = links_[ev.link];
         l.machine = id;
         l.lastHeard = now;
-        SendPacket(ev.link, {kHello, static_cast<uint8_t>(selfId_)});
+        std::vector<uint8_t> hello(kHelloSize, 0);
+        hello[0] = kHello;
+        hello[1] = static_cast<uint8_t>(selfId_);
+        std::memcpy(hello.data() + 2, peer.word, kWordSize);
+        SendPacket(ev.link, hello);
         std::deque<std::vector<uint8_t>> out;
         out.swap(peer.outbox);
         for (const auto& p : out) SendPacket(ev.link, p);
@@ -705,13 +717,13 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
       return;
     }
     case kMember: {
-      if (p.size() != 5 + static_cast<size_t>(kAddressField) || machine != hostId_) return;
+      if (p.size() != static_cast<size_t>(kMemberSize) || machine != hostId_) return;
       char address[kAddressField];
-      NetGetName(p.data() + 5, kAddressField, address, sizeof address);
+      NetGetName(p.data() + 5 + kWordSize, kAddressField, address, sizeof address);
       NetSessionInfo where;
       where.address = address;
       where.port = NetGetU16(p.data() + 3);
-      Member(p[1], p[2] & 1, where);
+      Member(p[1], p[2] & 1, p[2] & 2, p.data() + 5, where);
       return;
     }
     case kApp: {
@@ -775,6 +787,12 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
       // players, or that never voted, or a vote in the lobby, would
       // otherwise make this machine think itself dropped once it leaves).
       if (pit->second.voted && gameRunning_) pit->second.cutUs = true;
+      return;
+    case kLinks:
+      TakeLinksReport(machine, p);
+      return;
+    case kUnlinked:
+      TakeUnlinkedWord(machine, p);
       return;
     case kRemoved: {
       // The host's word alone, and only in the lobby.

@@ -13,6 +13,19 @@
 // remaining player slot) admits new machines and tells everybody where they
 // take links; the newcomer links up to each of them.
 //
+// A link between members is taken by proof, not by where it comes from: a
+// copy on the host's machine is seen at one address and dials the others
+// from another, and a machine on two networks is seen at a different
+// address by each. For every pair of members the host draws a random word
+// and tells it to both with its word on the other; the newcomer's first
+// packet on its link presents it, and the other end takes the link as that
+// machine only when the word matches (a third machine that knows every
+// address and port, but not the word, is refused). The host announces a
+// member it sees at one of its own addresses (a copy on its own machine,
+// maybe at loopback) as such: a machine elsewhere dials it at the address by
+// which that machine reaches the host, with the member's own port, and
+// between copies on one machine loopback stays loopback.
+//
 // A machine the others stop hearing (its links cut, closed, or silent past
 // the timeout) leaves the session only once every remaining machine has lost
 // it: each machine that loses it hands the others the last messages it had
@@ -26,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/debug.h"
@@ -46,11 +60,14 @@ enum Kind : uint8_t {
   kAdded = 5,    // u8 request, i8 slot
   kPlayer = 6,   // i8 slot, u8 flags (1 host player, 2 already there), u8 machine id, name[16]
   kLeft = 7,     // i8 slot: the sender's own player left
-  kMember = 8,   // u8 machine id, u8 flags (1 link up to it), u16 port, address[64]
+  kMember = 8,   // u8 machine id, u8 flags (1 link up to it; 2 the host sees it at one of
+                 // the host's own addresses), u16 port, word[8], address[64]: the word
+                 // this machine presents on its link to it (1), or that its link presents
   kApp = 9,      // i8 from, i8 to, u32 sequence number of the sender's messages, message
   kPing = 10,
   kBye = 11,
-  kHello = 12,   // u8 the sender's machine id: the first packet on a link between members
+  kHello = 12,   // u8 the sender's machine id, word[8] as the host's kMember on the receiver
+                 // gave it: the first packet on a link between members
   kRelay = 13,   // u8 origin machine id, i8 from, i8 to, u32 sequence, message: a copy of a
                  // message of a machine the sender lost
   kGone = 14,    // u8 machine id, then the sender's copies of that machine's last messages,
@@ -58,6 +75,11 @@ enum Kind : uint8_t {
                  // longer hears that machine (said again until that machine has left)
   kCut = 15,     // the players agreed to drop the receiver; the sender cuts its link
   kRemoved = 16,  // u8 machine id: the host took that machine out of the lobby (from the host only)
+  kLinks = 17,    // u16 the machines (bits) the sender holds a link to: a member tells the host, when
+                  // it changes and every second
+  kUnlinked = 18,  // u8 flags (1: the receiver is taken out for it), u8 count, count pairs of u8
+                   // machine ids: members that have not linked up for kUnlinkedShownMs (from the
+                   // host only, to the pairs' machines)
 };
 // Why a join was refused. kRefuseUntilPlayer: every machine number is held by
 // machines without a player (or the joiner's address holds its share of
@@ -68,6 +90,9 @@ inline constexpr int kJoinWithPlayerSize = kJoinSize + 1 + kNetNameSize;
 inline constexpr int kAppHeader = 7;     // kind, from, to, sequence
 inline constexpr int kRelayHeader = 8;   // kind, origin, from, to, sequence
 inline constexpr int kAddressField = 64;
+inline constexpr int kWordSize = 8;
+inline constexpr int kMemberSize = 5 + kWordSize + kAddressField;
+inline constexpr int kHelloSize = 2 + kWordSize;
 }  // namespace netwire
 
 inline constexpr int kNetSlots = 16;
@@ -260,6 +285,32 @@ class NetSession {
   int MachineId() const { return selfId_; }
   int LinkedMachines() const;
 
+  // --- members that cannot link up (net_links.cpp) ---
+  // Two members that cannot reach each other (a firewall between them, a
+  // network that keeps its machines apart) would leave the game waiting at
+  // its first event. Members tell the host whom they hold links to; the host
+  // knows since when each pair of members has gone without one.
+  static constexpr uint32_t kUnlinkedShownMs = 10000;
+  struct UnlinkedPair {
+    int first = -1;   // the machine that joined first
+    int second = -1;  // the one that joined later: the one taken out at the start
+    bool operator==(const UnlinkedPair&) const = default;
+  };
+  // The pairs of members unlinked for kUnlinkedShownMs or longer: on the
+  // host every such pair, on a member those of its own the host told it of.
+  std::vector<UnlinkedPair> UnlinkedPairs() const;
+  // On the host: whether every pair of members holds a link.
+  bool AllMembersLinked() const;
+  // On the host, before the start: of every pair still without a link, the
+  // machine that joined later is taken out of the lobby (told which machine
+  // it could not reach). Returns the machines taken out.
+  std::vector<int> TakeOutUnlinked();
+  // Whether the host took this machine out because it could not reach
+  // another; *name: that machine's player ("" when it had none yet).
+  bool RemovedAsUnlinked(std::string* name) const;
+  // The name of the first player of a machine ("" when it has none).
+  std::string MachineName(int machine) const;
+
  private:
   enum class Mode { kNone, kLoopback, kNetwork };
   enum class Role { kNone, kHost, kClient };
@@ -297,6 +348,10 @@ class NetSession {
     std::deque<uint32_t> delivered;  // the sequence numbers of its last messages delivered here
     uint32_t goneSent = 0;    // when this machine last told the others it lost it
     std::deque<std::vector<uint8_t>> outbox;  // packets for it until its link is up
+    // The word this machine presents on its link to it, or, when it is to
+    // link up here (awaitsHello), the word its link has to present.
+    uint8_t word[netwire::kWordSize] = {};
+    bool awaitsHello = false;
     // On the host: whether the others were told of it. A machine that joined
     // is not, nor told of them, until it brings a player; one that never
     // does learns nobody's address and is known to the host alone.
@@ -312,6 +367,8 @@ class NetSession {
     uint32_t lastHeard = 0;
     uint32_t lastSent = 0;
     int hello = -1;    // the machine id a member's link said it leads to, unconfirmed
+    bool worded = false;  // its hello presented a word (helloWord)
+    uint8_t helloWord[netwire::kWordSize] = {};
     std::deque<std::vector<uint8_t>> held;  // what came before it was confirmed
   };
 
@@ -336,7 +393,7 @@ class NetSession {
   bool TakeOut(int id);
   void TakeOutPlayerless(uint32_t now);
   void ConfirmHello(int link);
-  void Member(int id, bool dial, const NetSessionInfo& address);
+  void Member(int id, bool dial, bool atHost, const uint8_t* word, NetSessionInfo address);
   void LinkLost(int link);
   void LosePeer(int id);
   void CutAfterSending(Peer& peer);
@@ -354,7 +411,7 @@ class NetSession {
   void SendToPeers(const std::vector<uint8_t>& p, int except = -1);
   void SendToPlayers(const std::vector<uint8_t>& p);
   std::vector<uint8_t> PlayerPacket(int slot, bool entry) const;
-  std::vector<uint8_t> MemberPacket(int id, bool dial) const;
+  std::vector<uint8_t> MemberPacket(int id, bool dial, const uint8_t* word) const;
   void Route(int from, int to, const uint8_t* data, size_t size);
   void DeliverLocal(int from, int to, const uint8_t* data, size_t size);
   void QueueSystem(uint8_t type, int slot, uint8_t flag, const std::string& name);
@@ -362,6 +419,18 @@ class NetSession {
   int SlotsOf(int machine) const;
   void SetHostSlot();
   void ResetSession();
+  // Members without a link between them (net_links.cpp).
+  std::vector<int> WatchedMembers() const;
+  bool Holds(int machine, int other) const;
+  bool PairLinked(int a, int b) const;
+  void ReportLinks(uint32_t now);
+  void WatchLinks(uint32_t now);
+  std::vector<UnlinkedPair> UnlinkedFor(uint32_t atLeastMs) const;
+  std::pair<int, int> CameAt(int id) const;
+  UnlinkedPair Ordered(int a, int b) const;
+  void SortByComing(std::vector<UnlinkedPair>* pairs) const;
+  void TakeLinksReport(int machine, const std::vector<uint8_t>& p);
+  void TakeUnlinkedWord(int machine, const std::vector<uint8_t>& p);
 
   TransportFactory factory_;
   std::vector<std::string> providers_;
@@ -392,6 +461,26 @@ class NetSession {
   Slot slots_[kNetSlots];
   std::map<int, Link> links_;
   std::map<int, Peer> peers_;
+  // Who holds links to whom. A member: what it last told which host, and
+  // what the host told it. The host: the members' word, when each pair went
+  // without a link, in which order the members came, what each was told.
+  struct LinkWatch {
+    uint16_t reportedBits = 0;
+    int reportedTo = -1;
+    uint32_t reportedAt = 0;
+    std::vector<UnlinkedPair> told;  // from the host
+    int toldBy = -1;
+    bool removedAsUnlinked = false;
+    std::string unreachable;  // the player of the machine this one could not reach
+    std::map<int, uint16_t> holds;   // host: each member's word on its links
+    std::map<std::pair<int, int>, uint32_t> unlinkedSince;
+    std::map<int, int> order;        // host: members by their coming (the host first)
+    int nextOrder = 0;
+    std::map<int, std::vector<UnlinkedPair>> sent;  // host: the pairs each member was told of
+    std::map<int, uint32_t> sentAt;
+    uint32_t lastWatch = 0;
+  };
+  LinkWatch linkWatch_;
   bool TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t now);
   bool PlaceNamedHost(uint32_t now);
   std::vector<NetSessionInfo> found_;

@@ -1,6 +1,7 @@
 #pragma once
 // What the session's source files share and nobody else needs: the limits of
 // the mesh and the session list, and small helpers of the wire format.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace netsession {
 
-constexpr uint16_t kProtocolVersion = 2;
+constexpr uint16_t kProtocolVersion = 3;
 constexpr size_t kMaxMessage = 4096;
 constexpr uint32_t kAnswerWaitMs = 3000;
 // Keep-alives go out every 250 ms: a machine not heard for a second is
@@ -41,6 +42,17 @@ constexpr int kPlayerlessPerAddress = 3;
 // for four (its answers are rationed, a datagram may be lost) has gone.
 constexpr uint32_t kAskAgainMs = 1000;
 constexpr uint32_t kForgetFoundMs = 4000;
+
+// Fills `out` from the system's random source.
+void DrawRandomBytes(uint8_t* out, size_t size);
+
+// Whether two of the words that prove a member's link are alike, in a time
+// that does not tell how much of a guess was right.
+inline bool SameWord(const uint8_t* a, const uint8_t* b) {
+  uint8_t differ = 0;
+  for (int i = 0; i < netwire::kWordSize; ++i) differ = static_cast<uint8_t>(differ | (a[i] ^ b[i]));
+  return differ == 0;
+}
 
 inline bool ValidSlot(int s) { return s >= 0 && s < kNetPlayerSlots; }
 

@@ -76,6 +76,12 @@ inline long TakeIntoSessionList(std::vector<NetSessionInfo>* list, const NetSess
   return static_cast<long>(list->size() - 1);
 }
 
+// Whether a dotted address is one of the loopback network's (127.x.x.x),
+// which every machine has for itself alone.
+inline bool IsLoopbackAddress(const std::string& address) {
+  return address.compare(0, 4, "127.") == 0;
+}
+
 struct NetTransportEvent {
   enum Kind { kConnected, kDisconnected, kReceived };
   Kind kind = kReceived;
@@ -114,6 +120,9 @@ class NetTransport {
   // is the one the other machine takes links on when it started the link
   // itself.
   virtual NetSessionInfo RemoteAddress(int link) const = 0;
+  // Whether a dotted address names this machine: a loopback address or one
+  // of its interfaces' (a host name is never taken for one).
+  virtual bool IsOwnAddress(const std::string& address) const { return IsLoopbackAddress(address); }
   // Queues one packet on a link (reliable, ordered). False for a dead link.
   virtual bool Send(int link, const uint8_t* data, size_t size) = 0;
   // Takes the next event without waiting; false when there is none.

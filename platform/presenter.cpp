@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "base/atomic_file.h"
 
 void PackPalette(const PresentColour palette[256], uint32_t packed[256]) {
   for (int i = 0; i < 256; ++i) {
@@ -141,28 +144,32 @@ uint32_t Presenter::PixelAt(int x, int y) const {
   return frame_[static_cast<size_t>(y) * width_ + x];
 }
 
+namespace {
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void FlushNothing(png_structp) {}
+}  // namespace
+
 bool Presenter::WritePng(const std::string& path) const {
   if (frame_.empty() || path.empty()) return false;
   EnsureConverted();
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
+  // The picture is made in memory and goes to disk as one atomic write: a
+  // file of its own beside the target, never one that stands there already.
+  std::vector<uint8_t> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     if (png) png_destroy_write_struct(&png, nullptr);
-    std::fclose(f);
-    std::remove(tmp.c_str());
     return false;
   }
   std::vector<uint8_t> row(static_cast<size_t>(width_) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    std::remove(tmp.c_str());
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, &bytes, AppendPngBytes, FlushNothing);
   png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -177,13 +184,7 @@ bool Presenter::WritePng(const std::string& path) const {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  bool ok = std::fflush(f) == 0;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
 bool IsHeadlessEnvironment() {

@@ -54,8 +54,9 @@ class Presenter {
   uint32_t PixelAt(int x, int y) const;
   // Number of frames presented so far.
   uint64_t FrameCount() const { return frameCount_; }
-  // Writes the last frame as an 8-bit RGB PNG (written to a temporary name,
-  // then renamed). False when there is no frame or the file cannot be written.
+  // Writes the last frame as an 8-bit RGB PNG (an atomic write: see
+  // base/atomic_file.h). False when there is no frame or the file cannot be
+  // written.
   bool WritePng(const std::string& path) const;
 
   // The SDL window, null for the memory presenter. The program's event loop

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "base/atomic_file.h"
 #include "base/debug.h"
@@ -26,17 +27,20 @@ struct LockPlace {
   // runtime directory is the session's, made by the system or not at all
   // (a copy that made it would put the next copy in another place).
   bool makeFolder = false;
+  // The temporary directory is the last resort, used only by a copy that can
+  // hold the lock in none of the places before it.
+  bool lastResort = false;
 };
 
 std::vector<LockPlace> Places() {
   std::vector<LockPlace> places;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-    places.push_back({JoinPath(runtime, kLockName), false});
+  if (std::string runtime = XdgBaseFolder("XDG_RUNTIME_DIR", nullptr); !runtime.empty())
+    places.push_back({JoinPath(runtime, kLockName), false, false});
   if (std::string state = GameStateFolder(); !state.empty())
-    places.push_back({JoinPath(state, kLockName), true});
+    places.push_back({JoinPath(state, kLockName), true, false});
   const char* tmp = std::getenv("TMPDIR");
   const std::string dir = (tmp && *tmp) ? tmp : "/tmp";
-  places.push_back({JoinPath(dir, "kelvanthrop-" + std::to_string(::geteuid()) + ".lock"), false});
+  places.push_back({JoinPath(dir, "kelvanthrop-" + std::to_string(::geteuid()) + ".lock"), false, true});
   return places;
 }
 
@@ -50,12 +54,26 @@ int OpenLockFile(const std::string& path) {
   return fd;
 }
 
-enum class Taken { kTaken, kHeld, kUnusable };
+enum class Taken { kTaken, kHeld, kUnusable, kAlreadyHeld };
 
-Taken TakeLock(const LockPlace& place, int* fdOut) {
+bool SameFile(int a, int b) {
+  struct stat sa {}, sb {};
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Takes the lock at place; `held` are the files this copy has taken already
+// (two places may be one file: a runtime directory that is the state
+// folder, or a link to it).
+Taken TakeLock(const LockPlace& place, const std::vector<int>& held, int* fdOut) {
   if (place.makeFolder) MakeFolderOf(place.path);
   const int fd = OpenLockFile(place.path);
   if (fd < 0) return Taken::kUnusable;
+  for (const int h : held) {
+    if (SameFile(fd, h)) {
+      ::close(fd);
+      return Taken::kAlreadyHeld;
+    }
+  }
   int rc;
   do {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -101,10 +119,13 @@ bool SingleInstanceLock::HolderIsLeaving() const {
 }
 
 void SingleInstanceLock::MarkLeaving() {
-  if (fd_ < 0) return;
-  if (::ftruncate(fd_, 0) != 0 ||
-      ::pwrite(fd_, kLeaving, sizeof kLeaving - 1, 0) != static_cast<ssize_t>(sizeof kLeaving - 1))
-    DebugPrintf("single-instance lock: cannot say so: %s\n", std::strerror(errno));
+  // Every file this copy holds says so: a copy that meets this one at any of
+  // them waits for it to go.
+  for (const int fd : fds_) {
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, kLeaving, sizeof kLeaving - 1, 0) != static_cast<ssize_t>(sizeof kLeaving - 1))
+      DebugPrintf("single-instance lock: cannot say so: %s\n", std::strerror(errno));
+  }
 }
 
 SingleInstanceLock::Result SingleInstanceLock::AcquireWaiting(uint32_t graceMs, uint32_t leavingMs) {
@@ -123,38 +144,52 @@ SingleInstanceLock::Result SingleInstanceLock::AcquireWaiting(uint32_t graceMs, 
 }
 
 SingleInstanceLock::Result SingleInstanceLock::Acquire() {
-  if (fd_ >= 0) return Result::kAcquired;
+  if (IsHeld()) return Result::kAcquired;
   path_.clear();
-  // The first place that can hold a lock decides: held there by another
-  // copy means another copy runs (the places after it are not looked at, so
-  // copies started with runtime directories of their own run side by side).
+  // The lock is taken at every place that can hold one: copies started with
+  // different places (one without a runtime directory, or started before
+  // that directory was made) still share a place where they meet, and a
+  // lock held by another copy at any place means another copy runs. Every
+  // copy takes the places in the same order, so of two copies starting at
+  // once one gets them all.
+  std::vector<int> taken;
+  std::string first;
   for (const LockPlace& place : Places()) {
+    if (place.lastResort && !taken.empty()) break;
     int fd = -1;
-    switch (TakeLock(place, &fd)) {
+    switch (TakeLock(place, taken, &fd)) {
       case Taken::kUnusable:
+      case Taken::kAlreadyHeld:
         continue;
       case Taken::kHeld:
+        for (const int f : taken) ::close(f);  // closing drops the lock
         path_ = place.path;
         return Result::kAnotherRunning;
       case Taken::kTaken:
         break;
     }
-    fd_ = fd;
-    path_ = place.path;
-    g_heldLock = this;
     // A leaver's word from an earlier run is not this copy's.
-    if (::ftruncate(fd_, 0) != 0)
-      DebugPrintf("single-instance lock %s not cleared: %s\n", path_.c_str(), std::strerror(errno));
-    return Result::kAcquired;
+    if (::ftruncate(fd, 0) != 0)
+      DebugPrintf("single-instance lock %s not cleared: %s\n", place.path.c_str(), std::strerror(errno));
+    if (taken.empty()) first = place.path;
+    taken.push_back(fd);
   }
-  DebugPrintf("single-instance lock: no place can hold it\n");
-  return Result::kUnavailable;
+  if (taken.empty()) {
+    DebugPrintf("single-instance lock: no place can hold it\n");
+    return Result::kUnavailable;
+  }
+  fds_ = std::move(taken);
+  path_ = first;
+  g_heldLock = this;
+  return Result::kAcquired;
 }
 
 void SingleInstanceLock::Release() {
-  if (fd_ < 0) return;
+  if (!IsHeld()) return;
   if (g_heldLock == this) g_heldLock = nullptr;
-  ::flock(fd_, LOCK_UN);
-  ::close(fd_);
-  fd_ = -1;
+  for (const int fd : fds_) {
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+  }
+  fds_.clear();
 }

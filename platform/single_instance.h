@@ -3,12 +3,14 @@
 // file for as long as it runs. The system drops the lock when the process
 // ends in any way, so a crashed copy never blocks the next start.
 //
-// The lock file lives in the user's runtime directory. Where that cannot
-// hold it (not set, not there, not a directory we can write, or something
-// other than a lock file of ours in the way), the next place is tried: the
-// game's state folder, then the temporary directory. Every copy walks the
-// same places in the same order, so two copies started with the same
-// environment meet on the same file.
+// The lock is taken in every place that can hold one, of the user's runtime
+// directory and the game's state folder (a place cannot hold it when it is
+// not set, not there, not a directory we can write, or has something other
+// than a lock file of ours in the way). A lock held by another copy in any
+// of them means another copy runs: a copy started without a runtime
+// directory, or before the directory was made, meets the others in the state
+// folder. Only a copy that can use neither place takes its lock in the
+// temporary directory.
 //
 // A copy on its way out (the player chose QUIT: the credits picture, the
 // shutdown) still holds the lock for a few seconds. It writes "leaving" into
@@ -39,23 +41,24 @@ class SingleInstanceLock {
   // Tells copies started from now on that this one is leaving.
   void MarkLeaving();
   void Release();
-  bool IsHeld() const { return fd_ >= 0; }
+  bool IsHeld() const { return !fds_.empty(); }
 
-  // The lock file of the last Acquire: the one this copy holds, or the one
-  // another copy was found holding. Empty when no place could hold a lock.
+  // The lock file of the last Acquire: the first one this copy holds, or the
+  // one another copy was found holding. Empty when no place could hold a
+  // lock.
   const std::string& Path() const { return path_; }
   // Whether the copy found holding the lock file at Path() said it is
   // leaving.
   bool HolderIsLeaving() const;
 
-  // The places of the lock file, in the order every copy tries them:
-  // $XDG_RUNTIME_DIR/kelvanthrop.lock (when the variable is set), the
-  // kelvanthrop.lock of the game's state folder, and a per-user file in the
-  // temporary directory ($TMPDIR, else /tmp).
+  // The places of the lock file, in the order every copy takes them:
+  // $XDG_RUNTIME_DIR/kelvanthrop.lock (when the variable names an absolute
+  // path), the kelvanthrop.lock of the game's state folder, and the last
+  // resort, a per-user file in the temporary directory ($TMPDIR, else /tmp).
   static std::vector<std::string> LockPlaces();
 
  private:
-  int fd_ = -1;
+  std::vector<int> fds_;  // the lock files held, each with its lock
   std::string path_;
 };
 

@@ -5,11 +5,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "base/debug.h"
 #include "base/paths.h"
 #include "base/registry.h"
+#include "base/string.h"
 #include "graphics/sprite.h"
+#include "platform/message_box.h"
 #include "platform/mixer.h"
 
 String g_exePath;
@@ -85,11 +89,8 @@ std::string DefaultDataRoot() {
 }
 
 std::string DefaultSaveGamePath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg) return std::string(xdg) + "/kelvanthrop/";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.local/share/kelvanthrop/";
-  return "./saves/";
+  const std::string data = XdgBaseFolder("XDG_DATA_HOME", ".local/share");
+  return data.empty() ? "./saves/" : data + "/kelvanthrop/";
 }
 
 bool IsLowMemory(uint64_t physicalBytes) { return physicalBytes < kLowMemoryBytes; }
@@ -154,6 +155,14 @@ bool SaveConfiguration() {
                                      RegIntValue("MAZEFLOOR", g_mazeFloor == 1 ? 1 : 0)});
 }
 
+void TellSettingsNotSaved() {
+  static std::set<std::string> told;
+  const RegWriteFailure failure = RegLastWriteFailure();
+  if (failure.path.empty() || !told.insert(failure.path + "\n" + failure.reason).second) return;
+  const std::string message = failure.Tell(GetStringTextOr(10573, "The settings were not saved ({REASON}): {FILE}"));
+  ShowMessageBox(message.c_str(), GetStringTextOr(1010, "Kelvanthrop").c_str(), kMbIconExclamation);
+}
+
 void ApplyConfiguredMixerVolumes() {
   MixerSetMasterGain(0, MixerLevelToGain(5, kVolumeSteps));
   MixerSetMasterGain(1, MixerLevelToGain(g_volume, kVolumeSteps));
@@ -164,5 +173,5 @@ void SetVolumeOption(int volume) {
   if (volume > kVolumeSteps) volume = kVolumeSteps;
   g_volume = volume;
   ApplyConfiguredMixerVolumes();
-  RegWriteInt(kRegConfig, "VOLUME", g_volume);
+  if (!RegWriteInt(kRegConfig, "VOLUME", g_volume)) TellSettingsNotSaved();
 }

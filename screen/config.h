@@ -49,9 +49,13 @@ void LoadConfiguration();
 // FULLSCREENVIDEO, INTERLACEDVIDEO, HIGHDETAIL, BIGVIEWPORT, MAZEFLOOR.
 // False when the store could not be written.
 bool SaveConfiguration();
+// After a write of the settings that failed: tells the player in a message
+// box that the settings were not saved, with the file and the reason (the
+// store's RegLastWriteFailure). The same failure is told once a run.
+void TellSettingsNotSaved();
 
 // The new VOLUME from the options overlay: clamped to 0..9, applied to the
-// game's mixer and stored.
+// game's mixer and stored (a store that cannot be written is told, once).
 void SetVolumeOption(int volume);
 // The two mixer gains of start-up: line 0 at 5/9, line 1 at VOLUME/9. Only the
 // game's own mixer changes; the system's mixer is never touched.

@@ -14,5 +14,17 @@ const char* GetEventRecordText(int n);
 // when there is none.
 const char* GetEventRecordHolder(int n);
 
+// The record of event n (1..10) as a value: false when it has none.
+bool GetEventRecordValue(int n, int* value);
+
+// A new record that could not be written to the store is still this run's:
+// the readers above give it in the stored one's place while the store's
+// path stays (until the program ends), and EventRecordNotSaved says so,
+// for the note beside it. A record of the event written later
+// (ForgetUnsavedEventRecord) ends it.
+void HoldUnsavedEventRecord(int n, int value, const char* holder);
+void ForgetUnsavedEventRecord(int n);
+bool EventRecordNotSaved(int n);
+
 // The formatting alone, for a result value of event n.
 const char* FormatEventResult(int n, int value, char* buf, int bufSize);

@@ -8,6 +8,7 @@
 #include "base/random.h"
 #include "base/stopwatch.h"
 #include "base/string.h"
+#include "graphics/text_fit.h"
 #include "platform/keyboard.h"
 #include "screen/game_screen_services.h"
 #include "screen/options_menu.h"
@@ -171,6 +172,16 @@ void GameScreen::AddMessage(const char* text) {
   messages_[nextMessage_].text = text ? text : "";
   messages_[nextMessage_].shownFrame = frameCounter_;
   ++nextMessage_;
+}
+
+void GameScreen::AddWrappedMessage(const std::string& text) {
+  // A message line is drawn from x 10 and must end before the screen does.
+  constexpr int kMessageWidth = 620;
+  const OptionsMenu* menu = optionsMenu_;
+  const TextMeasure measure = [menu](std::string_view s) {
+    return menu ? menu->TextWidth(std::string(s).c_str()) : 0;
+  };
+  for (const std::string& row : WrapText(text, kMessageWidth, measure, kMessageLines)) AddMessage(row.c_str());
 }
 
 void GameScreen::DrawOverlay() {

@@ -94,6 +94,10 @@ class GameScreen {
   virtual void ClearCommandText();
   virtual void AddMessage(const char* text);
   virtual void DrawOverlay();
+  // A text that may be wider than the screen (a file's path in it): wrapped
+  // at spaces by the message font's widths and added as that many message
+  // lines, at most kMessageLines.
+  void AddWrappedMessage(const std::string& text);
 
   // The command line compared with "LOAD GAME 1".."LOAD GAME 5" and
   // "SAVE GAME 1".."SAVE GAME 5". The slot (0..4) is stored when asked for.

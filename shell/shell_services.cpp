@@ -131,8 +131,10 @@ bool ShellCreateServices() {
 }
 
 void ShellDestroyServices() {
-  SaveConfiguration();
-  SaveControls();
+  // Both are tried; either failing is told while the window still stands.
+  const bool configSaved = SaveConfiguration();
+  const bool controlsSaved = SaveControls();
+  if (!configSaved || !controlsSaved) TellSettingsNotSaved();
   FreeSound(&g_musicSound);
   FreeSound(&g_naviSound);
   FreeSound(&g_selectSound);

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/string.h"
@@ -38,6 +40,13 @@ struct Fonts {
   std::unique_ptr<BitmapFont> screen = LoadFontFile(Program("menu/char.mbm"));   // the status band's
   bool Loaded() const { return menu && highlight && small && screen; }
 };
+
+// A text of the table with its %s filled in.
+std::string Formatted(const char* format, const std::string& a, const std::string& b = "") {
+  char text[256];
+  std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
+  return text;
+}
 
 // The text is drawn onto a surface of its box with a margin all round: a
 // text that leaves its box puts its first pixels there.
@@ -150,7 +159,7 @@ TEST_F(TextFit, EveryStringOfTheTableInItsBox) {
     else if (id >= 10600)
       p = &hint;
     else if ((id >= 1008 && id <= 1019) || (id >= 1041 && id <= 1045) || id == 10503 ||
-             (id >= 10533 && id <= 10549) || id == 10561)
+             (id >= 10533 && id <= 10549) || id == 10561 || id == 10569 || id == 10570)
       p = &waitBox;
     if (!p) continue;
     for (const ControlSet& c : kControlSets) {
@@ -222,6 +231,17 @@ TEST_F(TextFit, NamesOfTenCharactersInTheirSlots) {
                                      throwassets::kJudgeBoardH - 2, false);
     EXPECT_EQ(board.scale, 1.0f) << "the judge's board is " << throwassets::kJudgeBoardW - 4
                                  << " wide inside; the text takes " << FontMeasure(fonts_.screen.get())("99.99 m");
+  }
+  // The lobby's line on two machines that cannot reach each other: inside
+  // its box with the widest names, and at the font's own size with names
+  // of ten ordinary letters.
+  for (const auto& [a, b] : {std::pair<const char*, const char*>{"WWWWWWWWWW", "MMMMMMMMMM"},
+                             {"MAXIMILIAN", "ALEXANDRIA"}}) {
+    const std::string line = Formatted(GetStringText(10563), Formatted(GetStringText(10564), a),
+                                       Formatted(GetStringText(10565), b));
+    const TextBox box = NewGameNoticeBox();
+    ExpectFits(Placement{fonts_.small.get(), box, kFontAlignCentre}, line, "the lobby's line on unlinked machines");
+    if (a[0] != 'W') EXPECT_EQ(FitText(fonts_.small.get(), line, box.width, box.height, false).scale, 1.0f) << line;
   }
   // The labels of the shop's bars.
   const unsigned kShopLabels[4] = {1000, 10106, 10107, 1039};

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "base/clock.h"
 #include "base/paths.h"
@@ -23,6 +25,40 @@ TEST(Paths, ResolvesMixedCaseAndBackslashes) {
   EXPECT_FALSE(FileExists(dir + "menu\\txt"));  // a directory is not a file
   EXPECT_EQ(ResolvePath(dir + "nope\\a.txt"), dir + "nope/a.txt");
   fs::remove_all(root);
+}
+
+// Only an absolute path is a base folder; anything else (relative, empty,
+// unset) gives the default under HOME, or nothing without one.
+TEST(Paths, XdgBaseFoldersAreAbsoluteOrTheDefault) {
+  const char* oldVar = std::getenv("KEL_TEST_XDG");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedVar = oldVar ? oldVar : "", savedHome = oldHome ? oldHome : "";
+  struct Case {
+    const char* value;  // nullptr: unset
+    const char* home;   // nullptr: unset
+    const char* underHome;
+    std::string want;
+  } cases[] = {
+      {"/abs/cfg", "/h", ".config", "/abs/cfg"},
+      {"/abs/cfg", nullptr, nullptr, "/abs/cfg"},
+      {"relcfg", "/h", ".config", "/h/.config"},
+      {"./cfg", "/h", ".config", "/h/.config"},
+      {"~/cfg", "/h", ".config", "/h/.config"},
+      {"", "/h", ".local/state", "/h/.local/state"},
+      {nullptr, "/h/", ".local/share", "/h/.local/share"},
+      {"relrun", "/h", nullptr, ""},
+      {"", "/h", nullptr, ""},
+      {nullptr, nullptr, ".config", ""},
+      {"rel", "", ".config", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value ? c.value : "(unset)") + " HOME=" + (c.home ? c.home : "(unset)"));
+    if (c.value) ::setenv("KEL_TEST_XDG", c.value, 1); else ::unsetenv("KEL_TEST_XDG");
+    if (c.home) ::setenv("HOME", c.home, 1); else ::unsetenv("HOME");
+    EXPECT_EQ(XdgBaseFolder("KEL_TEST_XDG", c.underHome), c.want);
+  }
+  if (oldVar) ::setenv("KEL_TEST_XDG", savedVar.c_str(), 1); else ::unsetenv("KEL_TEST_XDG");
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");
 }
 
 TEST(Clock, VirtualClockSleepAdvancesAtOnce) {

@@ -11,6 +11,7 @@
 
 #include "base/debug.h"
 #include "base/pkc.h"
+#include "tests/support/atomic_temp_files.h"
 
 #include <zlib.h>
 
@@ -210,7 +211,7 @@ TEST_F(PkcTest, CompressAndDecompressFiles) {
   std::ifstream in(unpacked, std::ios::binary);
   std::vector<uint8_t> back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(back, content);
-  EXPECT_FALSE(fs::exists(packed + ".tmp"));
+  EXPECT_TRUE(AtomicTempFilesOf(packed).empty());
 
   // Unpacking a file that is not a container says so and writes nothing.
   std::vector<std::string> lines;

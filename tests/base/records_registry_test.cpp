@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "base/mem_block.h"
 #include "base/player_records.h"
 #include "base/registry.h"
+#include "tests/support/atomic_temp_files.h"
 
 namespace fs = std::filesystem;
 
@@ -244,15 +247,23 @@ TEST_F(RegistryTest, DamagedFileIsReadAsFarAsItMakesSense) {
 TEST_F(RegistryTest, FailedWriteLeavesTheOldFileIntact) {
   ASSERT_TRUE(RegWriteString(kRegConfig, "SAVEGAMEPATH", "saves/"));
   std::string before = Slurp(path_);
-  // A write that cannot complete (its temporary file cannot be made) fails
-  // without touching the store.
-  std::string temp = AtomicTempPath(path_.string());
-  fs::create_directory(temp);
-  EXPECT_FALSE(RegWriteString(kRegConfig, "SAVEGAMEPATH", "elsewhere/"));
+  // A write that cannot complete (the file size limit stands in for a full
+  // disk) fails without touching the store, and leaves nothing beside it.
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 8;
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = RegWriteString(kRegConfig, "SAVEGAMEPATH", "elsewhere/");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
   EXPECT_EQ(Slurp(path_), before);
-  fs::remove(temp);
+  EXPECT_TRUE(AtomicTempFilesOf(path_.string()).empty());
   // A half-written temporary file left by a crash is never read, and the next
-  // write replaces it.
+  // write removes it.
+  const std::string temp = AtomicTempPath(path_.string(), "crash1");
   std::ofstream(temp, std::ios::binary) << "[CONFIG]\nSAVEGAMEPATH=half";
   char buf[32];
   EXPECT_TRUE(RegReadString(kRegConfig, "SAVEGAMEPATH", buf, sizeof buf));

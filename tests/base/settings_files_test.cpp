@@ -1,12 +1,16 @@
 // The settings store against the files players and their machines leave
 // behind: marks, comments, links, files too large, full disks, FIFOs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +23,7 @@
 #include "base/mem_block.h"
 #include "base/pkc.h"
 #include "base/registry.h"
+#include "tests/support/atomic_temp_files.h"
 #include "tests/support/fifo_watch.h"
 
 namespace fs = std::filesystem;
@@ -131,7 +136,8 @@ TEST_F(SettingsFiles, SymbolicLinkKeepsPointingAtItsTarget) {
   ASSERT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 2));
   EXPECT_TRUE(fs::is_symlink(path_));
   EXPECT_EQ(FileText(dir_ / "dotfiles" / "kel.ini"), "; shared\n[CONFIG]\nVOLUME=2\n");
-  EXPECT_FALSE(fs::exists(dir_ / "settings.ini.tmp"));
+  EXPECT_TRUE(AtomicTempFilesOf((dir_ / "dotfiles" / "kel.ini").string()).empty());
+  EXPECT_TRUE(AtomicTempFilesOf(path_.string()).empty());
   // A link to a file not made yet: the file is made where the link points.
   fs::remove(path_);
   fs::create_symlink("dotfiles/new.ini", path_);
@@ -170,7 +176,7 @@ TEST_F(SettingsFiles, LinkIntoAMissingFolderMakesNothing) {
     EXPECT_FALSE(fs::exists(c.made)) << c.made;
     EXPECT_TRUE(fs::is_symlink(path_));
     EXPECT_EQ(fs::read_symlink(path_), c.link);
-    EXPECT_FALSE(fs::exists(AtomicTempPath(path_.string())));
+    EXPECT_TRUE(AtomicTempFilesOf(path_.string()).empty());
     EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), -1);
     const std::vector<std::string> reports = Reports();
     ASSERT_EQ(reports.size(), 1u);
@@ -197,7 +203,7 @@ TEST_F(SettingsFiles, RefusalsAreReportedOnceWithPathAndReason) {
     const char* what;
     const char* reason;
   } cases[] = {{"larger than the 1 MiB a settings file may have", "larger than 1048576 bytes"},
-               {"a directory", "a directory"},
+               {"a directory", "a folder stands where the file goes"},
                {"a FIFO", "not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,7 +256,7 @@ TEST_F(SettingsFiles, FailedWriteIsReportedAndKeepsTheOldFile) {
   EXPECT_FALSE(first);
   EXPECT_FALSE(second);
   EXPECT_EQ(FileText(path_), before);
-  EXPECT_FALSE(fs::exists(AtomicTempPath(path_.string())));
+  EXPECT_TRUE(AtomicTempFilesOf(path_.string()).empty());
   EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 5);
   const std::vector<std::string> reports = Reports();
   ASSERT_EQ(reports.size(), 1u);
@@ -261,38 +267,157 @@ TEST_F(SettingsFiles, FailedWriteIsReportedAndKeepsTheOldFile) {
   EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 1);
 }
 
-// Whatever stands where a write puts its temporary file (a FIFO, a second
-// name of another file) never makes the write wait nor reaches that other
-// file: the write makes a temporary file of its own and goes through.
+// Whatever stands under the name a write tries first for its temporary file
+// (a FIFO, a second name of another file, a link, a directory) never makes
+// the write wait, is never written through, and stays as it was: the write
+// takes another name of its own and goes through.
 TEST_F(SettingsFiles, AWriteNeverWaitsOnNorWritesThroughItsTemporaryFile) {
-  const std::string temp = AtomicTempPath(path_.string());
+  const std::string taken = AtomicTempPath(path_.string(), "taken0");
   const fs::path other = dir_ / "other.txt";
   const std::string otherText = "somebody else's words\n";
-  for (const char* what : {"a FIFO", "a hard link to another file"}) {
+  for (const char* what : {"a FIFO", "a hard link to another file", "a link to another file", "a directory"}) {
     SCOPED_TRACE(what);
+    const std::string w = what;
     Spit(path_, "[CONFIG]\nVOLUME=5\n");
+    Spit(other, otherText);
     EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 5);
     reports_.clear();
     std::unique_ptr<FifoWatch> fifo;
-    if (std::string(what) == "a FIFO") {
-      fifo = std::make_unique<FifoWatch>(temp);
+    if (w == "a FIFO") {
+      fifo = std::make_unique<FifoWatch>(taken);
       ASSERT_TRUE(fifo->made());
+    } else if (w == "a hard link to another file") {
+      fs::create_hard_link(other, taken);
+    } else if (w == "a link to another file") {
+      fs::create_symlink(other, taken);
     } else {
-      Spit(other, otherText);
-      fs::create_hard_link(other, temp);
+      fs::create_directory(taken);
     }
+    const auto kind = fs::symlink_status(taken).type();
+    QueueAtomicTempParts({"taken0", "second"});
     EXPECT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 1));
     if (fifo) {
       EXPECT_FALSE(fifo->unblocked()) << "the write waited on the FIFO";
-    } else {
-      EXPECT_EQ(FileText(other), otherText) << "the write went into another file";
     }
+    EXPECT_EQ(FileText(other), otherText) << "the write went into another file";
     EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 1);
     EXPECT_NE(FileText(path_).find("VOLUME=1"), std::string::npos);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(temp))) << "the temporary file stayed";
+    // What stood there stays; the write's own file became the settings.
+    EXPECT_EQ(fs::symlink_status(taken).type(), kind);
+    EXPECT_EQ(AtomicTempFilesOf(path_.string()), std::vector<std::string>{taken});
     EXPECT_TRUE(Reports().empty());
     fifo.reset();
+    fs::remove(taken);
   }
+}
+
+// The settings may be a link into another folder, where the player keeps
+// files of his own beside the one the link names. A write makes its
+// temporary file beside that one, under a name of the game's own, and
+// leaves every file of the player's there byte for byte, however its name
+// looks. What a write cut short by a crash left (and only that) goes with
+// the next write.
+TEST_F(SettingsFiles, WritesThroughALinkLeaveThePlayersFilesBesideItsTarget) {
+  const fs::path folder = dir_ / "other";
+  fs::create_directory(folder);
+  const fs::path real = folder / "real.ini";
+  Spit(real, "[CONFIG]\nVOLUME=5\n");
+  fs::create_symlink("other/real.ini", path_);
+  const std::string mine = "the player's own \x01\xff bytes\n";
+  const std::string prefix = AtomicTempPath(real.string(), "");
+  // Files of the player's (or not a crash's leftover of the game's): none of
+  // them is removed, followed or written.
+  const std::vector<std::string> players = {
+      (folder / "real.ini.tmp").string(),
+      (folder / "real.ini~").string(),
+      prefix + "abc",            // too short to be one of the game's
+      prefix + "abcdefg",        // too long
+      prefix + "abc-de",         // not letters and digits only
+      (folder / "real.ini.kel-abcdef").string(),   // no leading dot
+      AtomicTempPath((folder / "else.ini").string(), "abcdef"),  // another file's
+  };
+  for (const std::string& p : players) Spit(p, mine);
+  const std::string link = AtomicTempPath(real.string(), "link00");
+  fs::create_symlink(folder / "real.ini.tmp", link);
+  const std::string secondName = AtomicTempPath(real.string(), "hard00");
+  fs::create_hard_link(folder / "real.ini~", secondName);
+  const std::string busy = AtomicTempPath(real.string(), "busy00");  // a write still at work
+  Spit(busy, "half");
+  const int busyFd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busyFd, 0);
+  ASSERT_EQ(::flock(busyFd, LOCK_EX), 0);
+  const std::string leftover = AtomicTempPath(real.string(), "Crash1");
+  Spit(leftover, "[CONFIG]\nVOLUME=half");
+  const std::string othersLeftover = AtomicTempPath(real.string(), "Other1");  // another user's
+  Spit(othersLeftover, "theirs");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(othersLeftover.c_str(), 54321, 54321), 0);
+  }
+  auto listing = [&folder] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::vector<std::string> expected = listing();
+  expected.erase(std::find(expected.begin(), expected.end(), leftover));
+  if (!root) expected.erase(std::find(expected.begin(), expected.end(), othersLeftover));
+
+  EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 5);
+  ASSERT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 2));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(FileText(real), "[CONFIG]\nVOLUME=2\n");
+  for (const std::string& p : players) EXPECT_EQ(FileText(p), mine) << p;
+  EXPECT_EQ(fs::read_symlink(link), folder / "real.ini.tmp");
+  EXPECT_EQ(fs::hard_link_count(secondName), 2u);
+  EXPECT_EQ(FileText(busy), "half");
+  EXPECT_FALSE(fs::exists(leftover)) << "the crash's leftover stayed";
+  EXPECT_EQ(listing(), expected) << "only the game's own leftover goes, and nothing is added";
+  // Nothing of the game's is left beside the link either.
+  EXPECT_TRUE(AtomicTempFilesOf(path_.string()).empty());
+  ::close(busyFd);
+  EXPECT_TRUE(Reports().empty());
+}
+
+// A write cut short for real: the process dies in the middle of it (the
+// file size limit's signal). It leaves the old file whole and, beside it,
+// only a file of the game's own pattern, which the next write removes.
+TEST_F(SettingsFiles, WhatACrashedWriteLeavesGoesWithTheNextWrite) {
+  const std::string before = "[CONFIG]\nVOLUME=5\n";
+  Spit(path_, before);
+  auto names = [this] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> namesBefore = names();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit small = {64, 64};
+    ::signal(SIGXFSZ, SIG_DFL);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::string text = "[CONFIG]\nDATAPATH=" + std::string(4096, 'x') + "\n";
+    WriteFileAtomic(path_.string(), text.data(), text.size());
+    ::_exit(0);  // not reached: the write is the end of this process
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+  EXPECT_EQ(FileText(path_), before);
+  const std::vector<std::string> left = AtomicTempFilesOf(path_.string());
+  ASSERT_EQ(left.size(), 1u) << "the crash left no temporary file, or more than one";
+  std::vector<std::string> expected = namesBefore;
+  expected.push_back(left[0]);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(), expected) << "the crash left something other than its temporary file";
+
+  EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 5);
+  ASSERT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 3));
+  EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 3);
+  EXPECT_EQ(names(), namesBefore);
 }
 
 // Data files and the file reader underneath the settings store: a FIFO or a

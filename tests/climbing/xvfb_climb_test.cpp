@@ -3,8 +3,8 @@
 // once inside a championship taken up from a saved game after event 1 with
 // two players on one keyboard (two views side by side). The players skip
 // the intros, climb, and take the game's own screenshots (F11 + F12)
-// mid-climb. ClimbUnderXvfb.* starts this test program again inside
-// xvfb-run, where ClimbXvfbChild.* drives the game with xdotool.
+// mid-climb. ClimbUnderXvfb.* starts this test program again on a
+// virtual X server, where ClimbXvfbChild.* drives the game with xdotool.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -87,7 +87,7 @@ TEST(ClimbXvfbChild, Run) {
     return;
   }
   const char* dirVar = std::getenv(kChildVar);
-  if (!dirVar) GTEST_SKIP() << "runs under xvfb-run only";
+  if (!dirVar) GTEST_SKIP() << "runs on the parent test's virtual X server only";
   if (!std::getenv("DISPLAY")) {
     std::printf("XVFB-UNAVAILABLE no X display\n");
     GTEST_SKIP();

@@ -3,7 +3,7 @@
 // player skips the intro, picks the event, names an athlete, winds up with
 // pushes, aims, lets go, and takes the game's own screenshots (F11 + F12)
 // while the computer flies. ThrowUnderXvfb.* starts this test program again
-// inside xvfb-run, where ThrowXvfbChild.* drives the game with xdotool.
+// on a virtual X server, where ThrowXvfbChild.* drives the game with xdotool.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -43,7 +43,7 @@ TEST(ThrowXvfbChild, Run) {
   std::string dir;
   if (!XvfbChildReady(kChildVar, &dir)) return;
   const char* modeVar = std::getenv(kModeVar);
-  if (!modeVar) GTEST_SKIP() << "runs under xvfb-run only";
+  if (!modeVar) GTEST_SKIP() << "runs on the parent test's virtual X server only";
   const bool championship = std::string(modeVar) == "championship";
   const std::string root = MakeScreenshotRoot(dir);
   const std::string log = dir + "/game.log";

@@ -6,7 +6,7 @@
 // air over the dogs. And as the fourth event of a championship taken up from
 // a saved game after the third, with two people on one keyboard who jump in
 // turn (one view, the jumper's), ANNA on Shift and Ctrl, BERT on Q and
-// Space. DoggieUnderXvfb.* starts this test program again inside xvfb-run,
+// Space. DoggieUnderXvfb.* starts this test program again on a virtual X server,
 // where DoggieXvfbChild.* drives the game.
 #include <gtest/gtest.h>
 

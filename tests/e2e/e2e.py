@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """End-to-end checks of the real program in a real window.
 
-Each scenario starts the game on a virtual X server of its own (xvfb-run -a),
+Each scenario starts the game on a virtual X server of its own (Xvfb, which
+picks a free display itself and reports it: scenarios started together never
+share one),
 presses keys with xdotool as a player would, takes a screenshot of every
 screen it reaches (x11_capture, a PPM of the game's window) and checks them
 loosely: not black, the screen's palette in use, the part that should change
@@ -12,21 +14,25 @@ Run by ctest (tests/e2e/CMakeLists.txt); by hand:
       --capture build/x/tests/e2e/e2e_x11_capture --data build/x/gamedata \
       --work /tmp/e2e
 Screenshots and the game's output stay in --work. Exit status 77 means skipped
-(no xvfb-run or xdotool). --font-path adds a directory of X fonts to the
+(no Xvfb or xdotool). --font-path adds a directory of X fonts to the
 virtual X server's own (which has next to none): the desktop of a player
 whose system draws its message boxes itself.
 """
 import argparse
+import ctypes
 import os
+import select
 import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
 SKIPPED = 77
-HARD_LIMIT_S = 840      # the whole scenario, Xvfb included
+HARD_LIMIT_S = 840      # the whole scenario
+XSERVER_START_S = 30    # for the virtual X server to report its display
 SCREEN = "1280x1024x24"
 
 
@@ -1301,8 +1307,85 @@ def inside(args):
             g.stop()
 
 
+class XServer:
+    """A virtual X server of the scenario's own for the length of a with
+    block: Xvfb picks a free display itself and writes its number to a pipe
+    once it accepts connections (-displayfd), so that scenarios started at
+    the same moment never share a display. Looking for a free number first
+    and starting the server on it afterwards (xvfb-run -a) lets two take the
+    same one, and one scenario's server then goes with the other's."""
+
+    def __init__(self, server_args):
+        self.server_args = server_args
+        self.proc = None
+        self.display = None
+        self.error = None
+        self.log = tempfile.TemporaryFile()
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        try:
+            self.proc = subprocess.Popen(
+                [shutil.which("Xvfb"), "-displayfd", str(write_end)] + self.server_args,
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self.log,
+                stderr=subprocess.STDOUT, preexec_fn=_end_with_parent)
+        except OSError as e:
+            os.close(read_end)
+            self.error = "cannot start Xvfb: %s" % e
+            return self
+        finally:
+            os.close(write_end)
+        got, ended = b"", False
+        deadline = time.monotonic() + XSERVER_START_S
+        with os.fdopen(read_end, "rb", buffering=0) as pipe:
+            while b"\n" not in got and not ended:
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([pipe], [], [], left)[0]:
+                    break
+                chunk = pipe.read(64)
+                ended = not chunk
+                got += chunk
+        number = got.split(b"\n")[0].decode(errors="replace").strip() if b"\n" in got else ""
+        if number.isdigit():
+            self.display = ":" + number
+            return self
+        if got:
+            why = "Xvfb reported %r instead of a display number" % got.decode(errors="replace")
+        elif ended:
+            why = "Xvfb ended before it reported a display"
+        else:
+            why = "Xvfb reported no display within %d s" % XSERVER_START_S
+        self._stop()
+        self.log.seek(0)
+        self.error = "%s (status %s)\n%s" % (why, self.proc.returncode,
+                                            self.log.read()[-3000:].decode(errors="replace"))
+        return self
+
+    def _stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()  # lets the server take away its lock file and socket
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def __exit__(self, *exc):
+        self._stop()
+        self.log.close()
+
+
+def _end_with_parent():
+    """In the X server's process before it starts: the server gets SIGTERM
+    when this script ends, however it ends (Linux only; elsewhere nothing)."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 def outside(args, argv):
-    missing = [t for t in ("xvfb-run", "xdotool", "timeout") if not shutil.which(t)]
+    missing = [t for t in ("Xvfb", "xdotool", "timeout") if not shutil.which(t)]
     if missing:
         print("SKIPPED: %s not installed (scripts/deps.sh installs them)" % ", ".join(missing))
         return SKIPPED
@@ -1310,16 +1393,21 @@ def outside(args, argv):
         if not os.access(path, os.X_OK):
             print("FAILED: %s is not built" % path)
             return 1
-    server = "-screen 0 %s -nolisten tcp" % SCREEN
+    # -noreset: by default the server starts afresh whenever its last client
+    # leaves, and a client that connects in that moment (the next copy of the
+    # game, xdotool) is turned away.
+    server = ["-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"]
     if args.font_path:
-        server += " -fp %s,built-ins" % os.path.abspath(args.font_path)
-    cmd = ["timeout", "-k", "10", str(HARD_LIMIT_S),
-           # -a finds a free display from -n on; scenarios that start
-           # together start their search at different numbers.
-           "xvfb-run", "-a", "-n", str(100 + os.getpid() % 400),
-           "-s", server,
-           sys.executable, os.path.abspath(__file__), "--inside"] + argv
-    r = subprocess.run(cmd)
+        server += ["-fp", "%s,built-ins" % os.path.abspath(args.font_path)]
+    with XServer(server) as x:
+        if not x.display:
+            print("FAILED: the virtual X server did not start: %s" % x.error)
+            return 1
+        env = dict(os.environ, DISPLAY=x.display)
+        env.pop("XAUTHORITY", None)  # the server asks for no key
+        cmd = ["timeout", "-k", "10", str(HARD_LIMIT_S),
+               sys.executable, os.path.abspath(__file__), "--inside"] + argv
+        r = subprocess.run(cmd, env=env)
     if r.returncode == 124:
         print("FAILED: %s ran past its hard limit of %d s" % (args.scenario, HARD_LIMIT_S))
         return 1

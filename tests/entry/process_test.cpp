@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "platform/presenter.h"
 #include "platform/single_instance.h"
 #include "platform/window_events.h"
+#include "tests/support/x_server.h"
 
 extern char** environ;
 
@@ -63,7 +65,10 @@ struct Child {
   int status = 0;
 };
 
-Child Spawn(const std::vector<std::string>& argv, const Env& changes, const std::string& log) {
+// Starts argv with the environment changed as given, its output into log,
+// in the folder cwd (when given).
+Child Spawn(const std::vector<std::string>& argv, const Env& changes, const std::string& log,
+            const std::string& cwd = "") {
   Env env;
   for (char** e = environ; *e; ++e) {
     std::string kv(*e);
@@ -94,6 +99,7 @@ Child Spawn(const std::vector<std::string>& argv, const Env& changes, const std:
       ::dup2(fd, 1);
       ::dup2(fd, 2);
     }
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execve(args[0], args.data(), envp.data());
     ::_exit(127);
   }
@@ -272,6 +278,103 @@ TEST_F(GameProcessTest, SecondCopyIsRefusedWhenTheRuntimeDirectoryCannotHoldTheL
       << ReadFile(second.log);
 }
 
+// Copies that do not see the same places still meet: one without a runtime
+// directory, or started before the directory was made, holds its lock in the
+// state folder, where a copy with the directory takes it too. The second is
+// refused, and still waits for a first that says it is leaving.
+TEST_F(GameProcessTest, CopiesWithAndWithoutARuntimeDirectoryMeetInTheStateFolder) {
+  ScopedDir scoped("twice-runtime-or-not");
+  const std::string& dir = scoped.path;
+  const std::string later = dir + "/made-later";
+  struct Case {
+    const char* what;
+    Env first, second;  // over the headless environment
+    std::function<void()> between;
+  };
+  const std::vector<Case> cases = {
+      {"a first copy with a runtime directory, a second without one", {}, {{"XDG_RUNTIME_DIR", kUnset}}, [] {}},
+      {"a first copy without one, then the directory made, a second with it",
+       {{"XDG_RUNTIME_DIR", later}},
+       {{"XDG_RUNTIME_DIR", later}},
+       [&] { ::mkdir(later.c_str(), 0700); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir + "/state");
+    std::filesystem::remove_all(later);
+    Env first = HeadlessEnv(dir), second = HeadlessEnv(dir);
+    for (const auto& [k, v] : c.first) first[k] = v;
+    for (const auto& [k, v] : c.second) second[k] = v;
+    SingleInstanceLock running;
+    {
+      ScopedEnv scopedEnv(first);
+      ASSERT_EQ(running.Acquire(), SingleInstanceLock::Result::kAcquired);
+    }
+    c.between();
+
+    const std::string log = dir + "/second-" + std::to_string(++n) + ".log";
+    Child game = Spawn({GameBinary()}, second, log);
+    ASSERT_TRUE(WaitExit(game, 30)) << "the second copy kept running: " << ReadFile(log);
+    EXPECT_TRUE(ExitedZero(game)) << game.status;
+    EXPECT_NE(ReadFile(log).find("Another copy of Kelvanthrop is running."), std::string::npos) << ReadFile(log);
+
+    ScopedEnv scopedEnv(second);
+    SingleInstanceLock other;
+    EXPECT_EQ(other.Acquire(), SingleInstanceLock::Result::kAnotherRunning);
+    EXPECT_EQ(other.Path(), dir + "/state/kelvanthrop/kelvanthrop.lock");
+    EXPECT_FALSE(other.HolderIsLeaving());
+    running.MarkLeaving();
+    EXPECT_TRUE(other.HolderIsLeaving());
+    running.Release();
+    EXPECT_EQ(other.Acquire(), SingleInstanceLock::Result::kAcquired);
+  }
+}
+
+// Relative or empty XDG folders are not folders the desktop's rules allow:
+// the game takes its defaults under HOME and makes nothing in the folder it
+// was started from (not even in a folder there named as the variable says).
+TEST_F(GameProcessTest, RelativeOrEmptyXdgFoldersMakeNothingInTheWorkingFolder) {
+  namespace fs = std::filesystem;
+  ScopedDir scoped("relative-xdg");
+  const std::string& dir = scoped.path;
+  const std::string work = dir + "/work", home = dir + "/home";
+  auto listing = [](const std::string& root) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(root)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const char* value : {"rel", ""}) {
+    const std::string v = value;
+    SCOPED_TRACE("XDG folders \"" + v + "...\"");
+    fs::remove_all(work);
+    fs::remove_all(home);
+    fs::create_directories(home);
+    Env env = HeadlessEnv(dir);
+    env["HOME"] = home;
+    env["KELVANTHROP_CONFIG_DIR"] = kUnset;
+    env["KELVANTHROP_EXIT_AT_MENU"] = "1";
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+      env[var] = v.empty() ? v : v + var;
+      // Folders of those names already there, as a player might have them.
+      if (!v.empty()) fs::create_directories(work + "/" + v + var);
+    }
+    fs::create_directories(work);
+    const std::vector<std::string> before = listing(work);
+    Child game = Spawn({GameBinary()}, env, dir + "/game.log", work);
+    const bool ended = WaitExit(game, 120);
+    const std::string log = ReadFile(game.log);
+    ASSERT_TRUE(ended) << log;
+    EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << log;
+    EXPECT_NE(log.find("main menu reached"), std::string::npos) << log;
+    EXPECT_EQ(listing(work), before) << log;
+    // The defaults under HOME took what the game keeps.
+    EXPECT_TRUE(fs::is_regular_file(home + "/.local/state/kelvanthrop/kelvanthrop.lock"));
+    EXPECT_TRUE(fs::is_directory(home + "/.local/share/kelvanthrop"));
+  }
+}
+
 // Where no lock can be made at all, the game still starts, and tells the
 // player that it runs unguarded.
 TEST_F(GameProcessTest, WithoutAnyPlaceForTheLockTheGameStartsAndSaysSo) {
@@ -340,7 +443,8 @@ TEST_F(GameProcessTest, HeadlessRunsWithoutADisplayAndEndsOnSigterm) {
 
 // A FIFO where the settings file should be: the game says so, with the path
 // and the reason, and reaches its menu on its defaults instead of waiting in
-// open() for a writer that never comes.
+// open() for a writer that never comes; as it ends it says that the
+// settings were not saved.
 TEST_F(GameProcessTest, SettingsFifoIsReportedAndTheGameGoesOn) {
   ScopedDir scoped("fifo-settings");
   const std::string& dir = scoped.path;
@@ -356,6 +460,12 @@ TEST_F(GameProcessTest, SettingsFifoIsReportedAndTheGameGoesOn) {
   EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << log;
   EXPECT_NE(log.find(store), std::string::npos) << log;
   EXPECT_NE(log.find("not a regular file"), std::string::npos) << log;
+  // The settings the game writes back as it ends cannot go there either:
+  // the player is told so in a box (written out, headless), not only stderr.
+  EXPECT_NE(log.find("MessageBox [Kelvanthrop]: The settings were not saved (the file there cannot be read, not a "
+                     "regular file): " + store),
+            std::string::npos)
+      << log;
 }
 
 // A data tree like the default one but for one file, which is empty: the
@@ -482,6 +592,15 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceWhenTheRuntimeDirectoryCann
          ASSERT_EQ(::chown(runLock.c_str(), 54321, 54321), 0);
        },
        stateLock, false, true},
+      {"a runtime directory that is the state folder", {{"XDG_RUNTIME_DIR", dir + "/state/kelvanthrop"}},
+       [&] { fs::create_directories(dir + "/state/kelvanthrop"); }, stateLock},
+      {"a runtime directory that is a link to the state folder", {},
+       [&] {
+         fs::remove(run);
+         fs::create_directories(dir + "/state/kelvanthrop");
+         fs::create_directory_symlink(dir + "/state/kelvanthrop", run);
+       },
+       runLock},
       {"the state folder from HOME", {{"XDG_RUNTIME_DIR", file}, {"XDG_STATE_HOME", kUnset}}, [] {},
        dir + "/home/.local/state/kelvanthrop/kelvanthrop.lock"},
       {"no state folder either",
@@ -532,23 +651,15 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceWhenTheRuntimeDirectoryCann
 
 // --- Under a virtual X server ------------------------------------------------
 
-bool HaveXvfb() { return Executable("/usr/bin/xvfb-run") && Executable("/usr/bin/xdotool"); }
+bool HaveXvfb() { return !VirtualXServer::Program().empty() && Executable("/usr/bin/xdotool"); }
 
-Env XvfbEnv(const std::string& dir) {
+// The environment of a program on `server`'s display.
+Env XvfbEnv(const std::string& dir, const VirtualXServer& server) {
   Env env = HeadlessEnv(dir);
   env["KELVANTHROP_HEADLESS"] = kUnset;
   env["SDL_VIDEODRIVER"] = "x11";
+  env["DISPLAY"] = server.Display();
   return env;
-}
-
-std::vector<std::string> XvfbRun(const std::string& dir, std::vector<std::string> command) {
-  // -a finds a free display from -n on: tests that start their virtual X
-  // servers at the same moment start their search at different numbers
-  // (two searching from the same one may both take it).
-  std::vector<std::string> argv = {"/usr/bin/xvfb-run", "-a", "-n", std::to_string(100 + ::getpid() % 400),
-                                   "-f", dir + "/xauth", "-s", "-screen 0 1280x1024x24"};
-  argv.insert(argv.end(), command.begin(), command.end());
-  return argv;
 }
 
 std::string SelfPath() {
@@ -560,28 +671,30 @@ std::string SelfPath() {
 }
 
 TEST(XvfbWindowTest, KeysTypedWithXdotoolReachTheKeyState) {
-  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
   ScopedDir scoped("xvfb-keys");
   const std::string& dir = scoped.path;
-  Env env = XvfbEnv(dir);
+  VirtualXServer server;
+  if (!server.Ready()) GTEST_SKIP() << server.Error();
+  Env env = XvfbEnv(dir, server);
   env["KEL_ENTRY_XVFB_CHILD"] = "1";
-  Child child = Spawn(XvfbRun(dir, {SelfPath(), "--gtest_filter=XvfbChild.*"}), env,
-                      dir + "/child.log");
+  Child child = Spawn({SelfPath(), "--gtest_filter=XvfbChild.*"}, env, dir + "/child.log");
   bool ended = WaitExit(child, 120);
   std::string log = ReadFile(child.log);
   ASSERT_TRUE(ended) << log;
-  if (log.find("Xvfb failed to start") != std::string::npos ||
-      log.find("XVFB-UNAVAILABLE") != std::string::npos)
-    GTEST_SKIP() << "the virtual X server did not start: " << log;
+  if (log.find("XVFB-UNAVAILABLE") != std::string::npos)
+    GTEST_SKIP() << "the virtual X server could not be used: " << log;
   EXPECT_TRUE(ExitedZero(child)) << log;
   EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << log;
 }
 
 TEST(XvfbWindowTest, TheGameOpensItsWindowAtTheExpectedSize) {
-  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
   if (!Executable(GameBinary())) GTEST_SKIP() << "the game binary is not built";
   ScopedDir scoped("xvfb-window");
   const std::string& dir = scoped.path;
+  VirtualXServer server;
+  if (!server.Ready()) GTEST_SKIP() << server.Error();
   // The game in the background; xdotool waits for its window and reports its
   // size; then the game is told to stop.
   std::string script =
@@ -589,13 +702,10 @@ TEST(XvfbWindowTest, TheGameOpensItsWindowAtTheExpectedSize) {
       "win=$(timeout 30 xdotool search --sync --name '^Kelvanthrop$' | head -n 1); "
       "[ -n \"$win\" ] && xdotool getwindowgeometry --shell \"$win\"; "
       "kill -TERM $game; wait $game; echo \"GAME-EXIT=$?\"";
-  Child run = Spawn(XvfbRun(dir, {"/bin/sh", "-c", script, GameBinary()}), XvfbEnv(dir),
-                    dir + "/run.log");
+  Child run = Spawn({"/bin/sh", "-c", script, GameBinary()}, XvfbEnv(dir, server), dir + "/run.log");
   bool ended = WaitExit(run, 120);
   std::string log = ReadFile(run.log);
   ASSERT_TRUE(ended) << log;
-  if (log.find("Xvfb failed to start") != std::string::npos)
-    GTEST_SKIP() << "the virtual X server did not start: " << log;
   EXPECT_NE(log.find("WIDTH=1024"), std::string::npos) << log;
   EXPECT_NE(log.find("HEIGHT=768"), std::string::npos) << log;
   EXPECT_NE(log.find("GAME-EXIT=0"), std::string::npos) << log;
@@ -603,7 +713,7 @@ TEST(XvfbWindowTest, TheGameOpensItsWindowAtTheExpectedSize) {
 
 // Runs only inside the virtual X server started above.
 TEST(XvfbChild, WindowAndTypedKeys) {
-  if (!std::getenv("KEL_ENTRY_XVFB_CHILD")) GTEST_SKIP() << "runs under xvfb-run only";
+  if (!std::getenv("KEL_ENTRY_XVFB_CHILD")) GTEST_SKIP() << "runs on the parent test's virtual X server only";
   std::string error;
   std::unique_ptr<Presenter> presenter = CreateWindowPresenter(&error);
   if (!presenter) {

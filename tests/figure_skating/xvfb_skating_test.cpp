@@ -6,7 +6,7 @@
 // championship taken up from a saved game after the fifth, with two people
 // on one keyboard skating on their own keys, each followed by his own view
 // (the two side by side). SkatingUnderXvfb.* starts this test program again
-// inside xvfb-run, where SkatingXvfbChild.* drives the game.
+// on a virtual X server, where SkatingXvfbChild.* drives the game.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -286,7 +286,9 @@ TEST_F(HallOfFameTest, EventRecordsByDirection) {
     SetPlayerName(&g_players[2], "WINNERNAME");
     g_players[2].result = c.result;
     g_eventIndex = c.event;
-    EXPECT_EQ(UpdateHallOfFame(), c.expected) << c.event << " " << c.result;
+    const EventRecordUpdate update = UpdateHallOfFame();
+    EXPECT_EQ(update.holder, c.expected) << c.event << " " << c.result;
+    EXPECT_EQ(update.kept, c.expected != 0) << c.event << " " << c.result;
     int now = RegReadInt(kRegHallOfFame, value, -999);
     EXPECT_EQ(now, c.expected ? c.result : (c.stored ? c.storedValue : -999));
     if (c.expected) {
@@ -309,7 +311,7 @@ TEST_F(HallOfFameTest, RecordWinnerTiesAndNoPlace) {
   EXPECT_EQ(EventWinner(p), -1);
   std::memcpy(g_players, p, sizeof p);
   g_eventIndex = 1;
-  EXPECT_EQ(UpdateHallOfFame(), 0) << "nobody placed: no record";
+  EXPECT_EQ(UpdateHallOfFame().holder, 0) << "nobody placed: no record";
   EXPECT_FALSE(RegHasValue(kRegHallOfFame, "Rec1"));
   g_eventIndex = 0;
 }

@@ -1,6 +1,8 @@
 // Save-game files: the 296-byte layout byte for byte, the damaged files a
 // load refuses, and writes that never leave a half-written slot.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -8,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/atomic_file.h"
 #include "base/paths.h"
 #include "frontend/save_game.h"
 #include "test_env.h"
+#include "tests/support/atomic_temp_files.h"
 #include "tests/support/fifo_watch.h"
 
 namespace {
@@ -156,17 +158,24 @@ TEST(SaveGameFile, SlotsRoundTripAndInterruptedWrite) {
   EXPECT_EQ(ReadSaveGame(0, &back, &why), kSaveMissing);
   EXPECT_NE(why.find("1"), std::string::npos) << why;
 
-  // A write that cannot finish (its temporary file cannot be made) reports
-  // failure and leaves the previous save of the slot whole.
+  // A write that cannot finish (the file size limit stands in for a full
+  // disk) reports failure and leaves the previous save of the slot whole,
+  // with nothing beside it.
   SaveGameRecord second = first;
   second.eventIndex = 7;
-  std::string temp = AtomicTempPath(ResolvePath(SaveGamePath(2)));
-  std::filesystem::create_directories(temp);
-  std::filesystem::create_directories(std::filesystem::path(temp) / "busy");
-  EXPECT_FALSE(WriteSaveGame(2, second));
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 8;
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = WriteSaveGame(2, second);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
   ASSERT_EQ(ReadSaveGame(2, &back, &why), kSaveOk) << why;
   EXPECT_EQ(back.eventIndex, 3);
-  std::filesystem::remove_all(temp);
+  EXPECT_TRUE(AtomicTempFilesOf(ResolvePath(SaveGamePath(2))).empty());
   ASSERT_TRUE(WriteSaveGame(2, second));
   ASSERT_EQ(ReadSaveGame(2, &back, &why), kSaveOk);
   EXPECT_EQ(back.eventIndex, 7);

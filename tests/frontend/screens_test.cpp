@@ -25,6 +25,7 @@
 #include "net/net_hub.h"
 #include "net/net_message.h"
 #include "net/net_session.h"
+#include "net/net_session_internal.h"
 #include "platform/keyboard.h"
 #include "platform/keymap.h"
 #include "platform/message_box.h"
@@ -755,7 +756,7 @@ TEST_F(ScreensTest, APersonJoinsALobbyFullOfMachinesWithoutPlayers) {
     idle.back()->Discover(&found, 0);
     ASSERT_FALSE(found.empty());
     const int link = idle.back()->Connect(found[0]);
-    const uint8_t join[] = {netwire::kJoin, 2, 0, 0, 0};
+    const uint8_t join[] = {netwire::kJoin, netsession::kProtocolVersion & 0xFF, 0, 0, 0};
     idle.back()->Send(link, join, sizeof join);
     host.Pump();
   }

@@ -30,7 +30,6 @@ const std::string& StorePath() {
     std::atexit([] {
       const std::string& file = StorePath();
       ::unlink(file.c_str());
-      ::unlink((file + ".tmp").c_str());
       ::rmdir(file.substr(0, file.rfind('/')).c_str());
     });
     return p;

@@ -311,7 +311,12 @@ TEST(Presenter, WritesThePngOfTheLastFrame) {
   pal[1] = PresentColour{1, 2, 3};
   const uint8_t pixels[6] = {1, 0, 1, 0, 1, 0};
   p.PresentIndexed(pixels, 3, 2, 3, pal);
+  // A file of somebody else's under the picture's name and ".tmp" stays.
+  std::ofstream(path + ".tmp", std::ios::binary) << "not the game's";
   ASSERT_TRUE(p.WritePng(path));
+  std::ifstream other(path + ".tmp", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "not the game's");
+  std::remove((path + ".tmp").c_str());
   std::ifstream f(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
   ASSERT_GT(bytes.size(), 33u);

@@ -1,5 +1,5 @@
 // The real SDL2 window under a virtual X server: RealWindow.UnderXvfb starts
-// this same test program again inside xvfb-run, where the RealWindowInside
+// one and this same test program again on its display, where the RealWindowInside
 // tests open the window, present pictures and read the window's pixels back
 // from the X server: PatternAndFade a test pattern and palette fades,
 // PictureAndKeysAfterOtherWindowsGo what the window shows and who gets the
@@ -23,6 +23,7 @@
 #include "platform/notice_window.h"
 #include "platform/presenter.h"
 #include "platform/window_events.h"
+#include "tests/support/x_server.h"
 
 // The X headers come last: their macros (None, Bool, Status) clash with others.
 #include <SDL.h>
@@ -50,19 +51,17 @@ std::string FindOnPath(const char* name) {
 
 TEST(RealWindow, UnderXvfb) {
   if (std::getenv(kInsideVar)) GTEST_SKIP() << "already inside the virtual X server";
-  const std::string xvfbRun = FindOnPath("xvfb-run");
-  if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/deps.sh installs it)";
+  if (VirtualXServer::Program().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
   const std::string timeoutTool = FindOnPath("timeout");
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
   ASSERT_GT(n, 0);
   self[n] = 0;
-  // -a searches a free display from -n on, a number of this process's own:
-  // two virtual X servers started at the same moment from the same number
-  // may both take it, and one test's window then goes with the other's.
-  std::string cmd = (timeoutTool.empty() ? "" : timeoutTool + " 120 ") + xvfbRun + " -a -n " +
-                    std::to_string(100 + ::getpid() % 400) + " -s '-screen 0 1280x1024x24' env " + kInsideVar +
-                    "=1 SDL_VIDEODRIVER=x11 KELVANTHROP_HEADLESS=0 ASAN_OPTIONS=detect_leaks=0 '" +
+  // A display of this test's own, which no test started beside it can share.
+  VirtualXServer server;
+  ASSERT_TRUE(server.Ready()) << server.Error();
+  std::string cmd = (timeoutTool.empty() ? "" : timeoutTool + " 120 ") + "env DISPLAY=" + server.Display() + " " +
+                    kInsideVar + "=1 SDL_VIDEODRIVER=x11 KELVANTHROP_HEADLESS=0 ASAN_OPTIONS=detect_leaks=0 '" +
                     self + "' --gtest_filter='RealWindowInside.*' 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

@@ -6,7 +6,7 @@
 // saved game after the second, with two people on one keyboard, each
 // walking his runner up the course on his own keys in his own view (the two
 // views side by side). HippoUnderXvfb.* starts this test program again
-// inside xvfb-run, where HippoXvfbChild.* drives the game with xdotool.
+// on a virtual X server, where HippoXvfbChild.* drives the game with xdotool.
 #include <gtest/gtest.h>
 
 #include <chrono>

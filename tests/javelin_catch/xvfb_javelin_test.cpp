@@ -7,7 +7,7 @@
 // the game's own screenshots (F11 + F12) are taken while the cannon's first
 // salvos fall; they are kept in the build folder as
 // javelin-xvfb-<mode>-<n>.bmp for a person to look at.
-// JavelinUnderXvfb.* starts this test program again inside xvfb-run, where
+// JavelinUnderXvfb.* starts this test program again on a virtual X server, where
 // JavelinXvfbChild.* drives the game with xdotool.
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "base/clock.h"
 #include "events/kickboxing/kick_fighter.h"
@@ -40,13 +41,18 @@ TEST(KickNewcomer, FollowsTheHelpAndStaysOnThePlatform) {
   ExpectHelpSays(help.page, "the help page",
                  {"Move with {DIRECTIONS}", "{ACTION 1} punches; kept down, it goes on to kick and then to the special",
                   "Keep away from the edges", "is out of the fight and his score becomes -400",
-                  "100 more for each fighter already down", "the last to fall gets -100",
+                  "100 more for each fighter already down",
                   "once every person in the game has fallen off, the event ends at once"});
   ExpectHelpSays(help.picker, "the training description",
-                 {"MOVE WITH {DIRECTIONS}", "KEPT DOWN IT GOES ON TO KICK", "WHO FALLS OFF IS OUT WITH -400 TO -100"});
+                 {"MOVE WITH {DIRECTIONS}", "KEPT DOWN IT GOES ON TO KICK", "A FALL IS -400, +100 PER FIGHTER DOWN"});
   ExpectHelpSays(help.readme, "the README",
                  {"kept down goes on to", "Keep away from the edges", "is out of the fight and his score becomes -400",
-                  "100 more for each fighter already down", "the last to fall gets -100", "the event ends at once"});
+                  "100 more for each fighter already down", "the event ends at once"});
+  // The event ends once every person is down, so with computers still up
+  // the last person to fall can score less than -100: no text promises it.
+  for (const auto& [text, where] : {std::pair{&help.page, "the help page"}, std::pair{&help.picker, "the training description"},
+                                    std::pair{&help.readme, "the README"}})
+    ExpectHelpNeverSays(*text, where, {"the last to fall gets -100", "-400 to -100"});
 
   const GeneratedDataRoot data("data/boxing/palette.bmp");
   ASSERT_TRUE(data.present);

@@ -73,6 +73,11 @@ struct LobbyMachine {
   }
 };
 
+// Two machines' four records, byte for byte.
+inline bool SameRecords(const PlayerRecord a[4], const PlayerRecord b[4]) {
+  return std::memcmp(a, b, sizeof(PlayerRecord) * 4) == 0;
+}
+
 class LobbyNet {
  public:
   // n machines: machine 0 hosts, the others have joined the session (no

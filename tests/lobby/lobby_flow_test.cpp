@@ -9,10 +9,6 @@
 
 namespace {
 
-bool SameRecords(const PlayerRecord a[4], const PlayerRecord b[4]) {
-  return std::memcmp(a, b, sizeof(PlayerRecord) * 4) == 0;
-}
-
 TEST(LobbyClaims, TwoPlayersWantingOneCharacterGetItOnce) {
   LobbyNet net;
   ASSERT_NO_FATAL_FAILURE(net.OpenNamed({"HOST", "ONE", "TWO"}));

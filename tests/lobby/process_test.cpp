@@ -5,7 +5,9 @@
 // COMPUTER THROW in lock-step and reach the shop with the same four player
 // records. The same through a relay that loses and delays datagrams, inside
 // a network namespace with netem where the machine allows it, and with a
-// machine killed in the middle of the event.
+// machine killed in the middle of the event. Three and four copies bound to
+// every address find the host by two addresses of this machine, in a
+// network namespace whose loopback has a second one.
 //
 // Only loopback addresses are used; every wait is bounded.
 #include <fcntl.h>
@@ -40,12 +42,14 @@
 #include "net/net_session.h"
 #include "platform/cursor_set.h"
 #include "platform/keyboard.h"
+#include "platform/message_box.h"
 #include "platform/presenter.h"
 #include "platform/window_events.h"
 #include "screen/game_screen.h"
 #include "screen/game_screen_services.h"
 #include "shell/screen_factory.h"
 #include "shell/shell.h"
+#include "tests/lobby/host_only_transport.h"
 #include "tests/lobby/udp_proxy.h"
 #include "tests/net/enet_test_util.h"
 
@@ -123,6 +127,7 @@ class Driver {
     leaveByMenu_ = Env("KEL_LOBBY_LEAVE") == "menu";
     nameLate_ = Env("KEL_LOBBY_NAME_LATE") == "1";
     removeSilent_ = Env("KEL_LOBBY_REMOVE_SILENT") == "1";
+    startAfterNotice_ = Env("KEL_LOBBY_START_AFTER_NOTICE") == "1";
     name_ = std::string("PLAYER") + static_cast<char>('A' + index);
     character_ = (index * 2 + 1) % 6;  // 1, 3, 5, 1 ... : the fourth is refused and moves on
   }
@@ -171,6 +176,7 @@ class Driver {
 
   // After each frame.
   void Frame() {
+    ReportNoticeAndRemoval();
     if (g_shellState == kShellEvent) {
       ++eventFrames_;
       if (eventFrames_ == 300) Report("MIDEVENT");
@@ -199,6 +205,24 @@ class Driver {
   bool AtShop() const { return shopReported_; }
 
  private:
+  // The lobby's line on machines that cannot reach each other, each time it
+  // says something new; and the box of a machine taken out for it, after
+  // which its person does nothing more.
+  void ReportNoticeAndRemoval() {
+    if (g_shellState == kShellNewGame && g_currentScreen) {
+      const std::string notice = static_cast<NewGameScreen*>(g_currentScreen)->UnlinkedNotice();
+      if (!notice.empty() && notice != notice_) Report("NOTICE " + notice);
+      if (!notice.empty()) notice_ = notice;
+    }
+    if (removedReported_) return;
+    for (const RecordedMessageBox& box : RecordedMessageBoxes())
+      if (box.text.find("could not reach") != std::string::npos) {
+        removedReported_ = true;
+        left_ = true;
+        Report("REMOVED " + box.text);
+      }
+  }
+
   // The check values the event sent, every 20th sync point and the last:
   // "SYNCS<n> point:check ...", n counting the events played.
   void ReportSyncs() {
@@ -332,7 +356,9 @@ class Driver {
           for (int s = 0; s < kMaxPlayers; ++s)
             if (g_netSession && g_netSession->GetSlotState(s) != kSlotFree && g_players[s].country >= 0) ++ready;
           if (removeSilent_ && RemoveSilentMachine()) break;
-          if (ready >= players_) Tap(kVkControl, 1000);
+          // With KEL_LOBBY_START_AFTER_NOTICE the host's person starts only
+          // once the lobby has named machines that cannot reach each other.
+          if (ready >= players_ && (!startAfterNotice_ || !notice_.empty())) Tap(kVkControl, 1000);
           else Wait(100);
         }
         break;
@@ -405,6 +431,9 @@ class Driver {
   bool nameLate_ = false;
   bool lateReported_ = false;
   bool removeSilent_ = false;
+  bool startAfterNotice_ = false;
+  bool removedReported_ = false;
+  std::string notice_;
   std::chrono::steady_clock::time_point hostSeen_{};
   std::chrono::steady_clock::time_point joiningSince_{};
   std::map<int32_t, int32_t> syncs_;
@@ -464,12 +493,16 @@ TEST(LobbyProcessChild, Machine) {
   const std::string out = Env("KEL_LOBBY_OUT");
   // The network settings of this machine, in its own settings store.
   RegWriteInt(kRegConfig, "NETPORT", std::atoi(Env("KEL_LOBBY_PORT").c_str()));
-  RegWriteString(kRegConfig, "NETBIND", "127.0.0.1");
-  // Sessions are found at the configured host address, or (KEL_LOBBY_FIND
-  // "broadcast") by a search on the loopback network.
+  // 127.0.0.1 unless KEL_LOBBY_BIND says otherwise (empty: every address,
+  // as a copy in a window binds).
+  const char* bind = std::getenv("KEL_LOBBY_BIND");
+  RegWriteString(kRegConfig, "NETBIND", bind ? bind : "127.0.0.1");
+  // Sessions are found at the configured host address (KEL_LOBBY_HOST_AT,
+  // 127.0.0.1 by default), or (KEL_LOBBY_FIND "broadcast") by a search on
+  // the loopback network.
   const bool broadcast = Env("KEL_LOBBY_FIND") == "broadcast";
   RegWriteString(kRegConfig, "NETBROADCAST", broadcast ? "127.255.255.255" : "");
-  RegWriteString(kRegConfig, "NETHOST", broadcast ? "" : "127.0.0.1");
+  RegWriteString(kRegConfig, "NETHOST", broadcast ? "" : Env("KEL_LOBBY_HOST_AT", "127.0.0.1").c_str());
 
   if (Env("KEL_LOBBY_ROLE") == "silent") {
     RunSilentMachine(out);
@@ -487,6 +520,19 @@ TEST(LobbyProcessChild, Machine) {
   g_appActive = 1;
   Driver driver(host, index, players, out);
   ASSERT_TRUE(ShellStartup());
+  if (Env("KEL_LOBBY_ONLY_HOST") == "1") {
+    // This machine reaches the host and no other member.
+    static RealClock realClock;
+    const uint16_t hostPort = static_cast<uint16_t>(std::atoi(Env("KEL_LOBBY_PORT").c_str()));
+    delete g_netSession;
+    g_netSession = new NetSession(
+        [hostPort](int index) -> std::unique_ptr<NetTransport> {
+          if (index != 0) return nullptr;
+          return std::make_unique<HostOnlyTransport>(MakeEnetTransport(), hostPort);
+        },
+        {"UDP NETWORK"});
+    g_netSession->SetClock(&realClock);
+  }
   g_gameSpeed = 5;  // unpaced: the network sets the pace
   driver.Report("UP");
   // Run until the parent says the test is over (or the alarm ends it).
@@ -778,6 +824,70 @@ void PlayThroughLobby(int players, int lossPercent, int maxDelayMs, bool broadca
     }
   }
 }
+
+// Copies with the binding of a copy in a window (every address) on a
+// loopback that has a second address, 127.0.0.2, standing for this
+// machine's network address: the members find the host by 127.0.0.1 and by
+// 127.0.0.2 in turn, so that the host sees them at different addresses and
+// each links up to the other from another address than the host saw. (A
+// member that finds the host by 127.0.0.2 asks no other port, so its list
+// has the host at that address alone.) Runs in a network namespace of its
+// own, where the second address is made; skips where none can be made.
+void PlayAcrossTwoAddresses(int players) {
+  if (!GameBuilt()) GTEST_SKIP() << "the front end or COMPUTER THROW is not built yet";
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  if (Env("KEL_LOBBY_IN_NETNS").empty()) {
+    const std::string setUp = "ip link set lo up && ip addr add 127.0.0.2/32 dev lo";
+    if (std::system(("unshare -rn sh -c '" + setUp + "' >/dev/null 2>&1").c_str()) != 0)
+      GTEST_SKIP() << "no network namespace with a second loopback address here (unshare -rn and ip "
+                      "are needed): this machine's own addresses are not used for the test";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string log = std::string(KEL_BINARY_DIR) + "/test-home/lobby-addresses-" + test + ".log";
+    const std::string cmd = "KEL_LOBBY_IN_NETNS=1 unshare -rn sh -c '" + setUp + " && exec " + self +
+                            " --gtest_filter=LobbyProcess." + test + "' > " + log + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadFile(log);
+    std::printf("%s", ReadFile(log).c_str());
+    return;
+  }
+  ProcessTestLock lock;
+  const int hostPort = FreePortPair();
+  int elsewherePort = FreePortPair();  // nobody's: a search there goes unanswered
+  while (elsewherePort == hostPort) elsewherePort = FreePortPair();
+  ASSERT_NE(hostPort, 0);
+  ASSERT_NE(elsewherePort, 0);
+  const auto start = std::chrono::steady_clock::now();
+  Game game("addresses" + std::to_string(players));
+  game.extraEnv = {"KEL_LOBBY_BIND="};
+  game.Spawn(true, 0, players, hostPort);
+  ASSERT_TRUE(game.WaitFor({0}, "UP", 30)) << game.Logs();
+  for (int i = 1; i < players; ++i) {
+    const bool second = i % 2 == 0;
+    game.extraEnv = {"KEL_LOBBY_BIND=",
+                     "KEL_LOBBY_HOST_AT=" + (second ? "127.0.0.2:" + std::to_string(hostPort) : std::string("127.0.0.1"))};
+    game.Spawn(false, i, players, second ? elsewherePort : hostPort);
+  }
+  ASSERT_TRUE(game.WaitFor(Range(players), "STATE 2", 120)) << game.Logs();
+  ASSERT_TRUE(game.WaitFor(Range(players), "SHOP", 300)) << game.Logs();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d copies: the shop after %.1f s\n", players, seconds);
+  std::vector<std::vector<PlayerRecord>> records;
+  for (int i = 0; i < players; ++i) {
+    const std::string line = Game::Line(game.machines[i], "SHOP");
+    EXPECT_NE(line.find("MODE 2"), std::string::npos) << "machine " << i << ": " << line;
+    records.push_back(RecordsOf(line));
+    ASSERT_EQ(records.back().size(), 4u) << line;
+  }
+  for (int i = 1; i < players; ++i)
+    EXPECT_EQ(0, std::memcmp(records[0].data(), records[i].data(), 4 * sizeof(PlayerRecord)))
+        << "machine " << i << " holds other records than the host";
+  const std::string logs = game.Logs();
+  EXPECT_EQ(logs.find("refused as machine"), std::string::npos) << logs;
+  game.Quit();
+}
+
+TEST(LobbyProcess, ThreeCopiesFindTheHostByTwoAddresses) { PlayAcrossTwoAddresses(3); }
+TEST(LobbyProcess, FourCopiesFindTheHostByTwoAddresses) { PlayAcrossTwoAddresses(4); }
 
 // The client finds the session by a search on the (loopback) network.
 TEST(LobbyProcess, TwoMachinesPlayThroughTheLobbyToTheShop) { PlayThroughLobby(2, 0, 0, true); }
@@ -1091,5 +1201,72 @@ TEST(LobbyProcess, TheHostRemovesASilentMachineAndStarts) {
   game.Quit();
 }
 #endif
+
+// Three machines; one of the clients reaches the host and nobody else (every
+// packet on its other links is lost). The lobby names the pair on all three
+// after 10 s; the host's start waits for the link that never comes, takes
+// out the later of the pair, which hears why and goes back to the menu
+// hosting nothing, and the host and the other client play COMPUTER THROW
+// to the shop with the same records.
+TEST(LobbyProcess, AMachineThatCannotReachAnotherIsTakenOutBeforeTheStart) {
+  if (!GameBuilt()) GTEST_SKIP() << "the front end or COMPUTER THROW is not built yet";
+  ProcessTestLock lock;
+  int port = FreePortPair();
+  ASSERT_NE(port, 0);
+  Game game("unlinkable");
+  const auto began = std::chrono::steady_clock::now();
+  game.extraEnv = {"KEL_LOBBY_START_AFTER_NOTICE=1"};
+  game.Spawn(true, 0, 3, port);
+  ASSERT_TRUE(game.WaitFor({0}, "UP", 30)) << game.Logs();
+  game.extraEnv = {"KEL_LOBBY_ONLY_HOST=1"};
+  game.Spawn(false, 1, 3, port);
+  game.extraEnv = {};
+  game.Spawn(false, 2, 3, port);
+  ASSERT_TRUE(game.WaitFor({0, 1, 2}, "NOTICE", 120)) << game.Logs();
+  int removed = -1;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+       removed < 0 && std::chrono::steady_clock::now() < end;) {
+    for (int i : {1, 2})
+      if (!Game::Line(game.machines[i], "REMOVED").empty()) removed = i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GE(removed, 0) << game.Logs();
+  const int kept = 3 - removed;
+  const std::string keptName = std::string("PLAYER") + static_cast<char>('A' + kept);
+  const std::string removedName = std::string("PLAYER") + static_cast<char>('A' + removed);
+  ASSERT_TRUE(game.WaitFor({0, kept}, "SHOP", 240)) << game.Logs();
+  const auto shopAfter = std::chrono::steady_clock::now() - began;
+
+  // The line names the later machine and the one it cannot reach, alike
+  // on the host and on both machines of the pair.
+  const std::string notice = Game::Line(game.machines[0], "NOTICE ");
+  const std::string text = notice.substr(7, notice.rfind(" T ") - 7);
+  EXPECT_EQ(text, removedName + "'S MACHINE CANNOT REACH " + keptName + "'S") << notice;
+  for (int i : {1, 2}) EXPECT_EQ(Game::Line(game.machines[i], "NOTICE " + text + " T").empty(), false) << i;
+  EXPECT_NE(Game::Line(game.machines[removed], "REMOVED").find("could not reach " + keptName + "'s machine"),
+            std::string::npos)
+      << Game::Line(game.machines[removed], "REMOVED");
+  std::printf("the lobby's line: \"%s\"; the shop after %lld s\n", text.c_str(),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(shopAfter).count()));
+  ::testing::Test::RecordProperty("unlinked_notice", text);
+
+  std::vector<PlayerRecord> records = SameRecordsAt(game, {0, kept}, "SHOP");
+  ASSERT_EQ(records.size(), 4u);
+  int humans = 0;
+  for (const PlayerRecord& r : records) {
+    humans += r.human;
+    EXPECT_NE(std::string(r.name), removedName) << "the machine taken out plays in the game";
+    EXPECT_TRUE(r.place >= 0 && r.place <= 3);
+  }
+  EXPECT_EQ(humans, 2);
+  for (int i : {0, kept})
+    EXPECT_NE(Game::Line(game.machines[i], "SHOP").find("MODE 2"), std::string::npos) << "machine " << i;
+  // No second game: the machine taken out is back at the menu, in no event,
+  // and never took the host's duties.
+  ASSERT_TRUE(game.WaitFor({removed}, "LEFT", 30)) << game.Logs();
+  EXPECT_TRUE(Game::Line(game.machines[removed], "STATE 2 ").empty());
+  EXPECT_EQ(ReadFile(game.machines[removed].log).find("hosts the session now"), std::string::npos);
+  game.Quit();
+}
 
 }  // namespace

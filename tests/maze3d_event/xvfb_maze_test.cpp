@@ -3,7 +3,7 @@
 // taken up from a saved game after event 6 with two players on one keyboard
 // (two views side by side). The players pass over the intro, walk, and take
 // the game's own screenshots (F11 + F12) in play. MazeUnderXvfb.* starts this
-// test program again inside xvfb-run, where MazeXvfbChild.* drives the game
+// test program again on a virtual X server, where MazeXvfbChild.* drives the game
 // with xdotool.
 #include <gtest/gtest.h>
 

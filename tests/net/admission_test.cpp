@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frontend/lobby.h"
+#include "net/net_session_internal.h"
 #include "tests/net/enet_test_util.h"
 #include "tests/net/net_test_util.h"
 
@@ -214,7 +215,7 @@ class RawMachine {
   int Join(LoopbackHost& host) {
     Connect(host.port);
     if (!Until([&] { return connected; }, [&] { host.Pump(); })) return -1;
-    Send({netwire::kJoin, 2, 0, 0, 0});
+    Send({netwire::kJoin, netsession::kProtocolVersion & 0xFF, 0, 0, 0});
     if (!Until([&] { return !Last(netwire::kWelcome).empty(); }, [&] { host.Pump(); })) return -1;
     return Last(netwire::kWelcome)[1];
   }
@@ -311,7 +312,7 @@ class PlayerlessFlood {
           if (e.type == ENET_EVENT_TYPE_CONNECT) {
             m.linked = true;
             if (join) {
-              const Bytes j = {netwire::kJoin, 2, 0, 0, 0};
+              const Bytes j = {netwire::kJoin, netsession::kProtocolVersion & 0xFF, 0, 0, 0};
               enet_peer_send(m.peer, 0, enet_packet_create(j.data(), j.size(), ENET_PACKET_FLAG_RELIABLE));
             }
           } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {

@@ -2,6 +2,7 @@
 // loopback addresses are used (the game port is bound to 127.0.0.1 and the
 // session search broadcasts to 127.255.255.255), and every wait is bounded.
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -519,3 +520,28 @@ TEST(NetEnet, OversizedPacketsNeverReachTheSession) {
 }
 
 }  // namespace
+
+// Which addresses are this machine's: loopback (all of 127/8), every
+// interface's own address as the system lists it now, the addresses a test
+// names; not a documentation address nobody has, nor a host name.
+TEST(NetEnet, TellsItsOwnAddresses) {
+  EnetTransportOptions options;
+  options.ownAddresses = {"198.51.100.7"};
+  auto t = MakeEnetTransport(options);
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->IsOwnAddress("127.0.0.1"));
+  EXPECT_TRUE(t->IsOwnAddress("127.0.0.2"));
+  EXPECT_TRUE(t->IsOwnAddress("198.51.100.7"));
+  EXPECT_FALSE(t->IsOwnAddress("192.0.2.1"));
+  EXPECT_FALSE(t->IsOwnAddress("localhost"));
+  EXPECT_FALSE(t->IsOwnAddress(""));
+  ifaddrs* list = nullptr;
+  ASSERT_EQ(getifaddrs(&list), 0);
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    char ip[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr, ip, sizeof ip);
+    EXPECT_TRUE(t->IsOwnAddress(ip)) << ip << " of " << i->ifa_name;
+  }
+  freeifaddrs(list);
+}

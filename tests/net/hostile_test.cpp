@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "net/net_session_internal.h"
 #include "tests/net/net_test_util.h"
 #include "tests/support/debug_capture.h"
 
@@ -75,7 +76,7 @@ class Rogue {
     t_->Discover(&found, 0);
     if (found.empty()) return false;
     link_ = t_->Connect(found[0]);
-    Raw({netwire::kJoin, 2, 0, 0, 0});
+    Raw({netwire::kJoin, netsession::kProtocolVersion & 0xFF, 0, 0, 0});
     std::vector<uint8_t> add(2 + kNetNameSize, 0);
     add[0] = netwire::kAdd;
     add[1] = 1;
@@ -183,7 +184,7 @@ TEST(NetHostile, JunkFromAPlayerIsIgnoredAndTheGameGoesOn) {
     rogue.Raw({netwire::kLeft});
     rogue.Raw({netwire::kLeft, 9});
     rogue.Raw({netwire::kLeft, 0});
-    rogue.Raw({netwire::kJoin, 2, 0, 0, 0});
+    rogue.Raw({netwire::kJoin, netsession::kProtocolVersion & 0xFF, 0, 0, 0});
     rogue.Raw({netwire::kAdd, 2});
     rogue.Raw({netwire::kWelcome, 0, 1, 0});
     rogue.Raw({netwire::kPlayer, 0, 1, 'X'});
@@ -466,6 +467,7 @@ TEST(NetHostile, AMemberCannotShutOutANewcomer) {
     std::unique_ptr<NetTransport> t;
     int toHost = -1;
     int id = -1;
+    std::vector<uint8_t> toMember;  // the word the host gave it for the member
   };
   auto join = [&](Raw& r) {
     std::vector<NetSessionInfo> found;
@@ -473,7 +475,7 @@ TEST(NetHostile, AMemberCannotShutOutANewcomer) {
     ASSERT_FALSE(found.empty());
     r.toHost = r.t->Connect(found[0]);
     const uint16_t port = r.t->LocalPort();
-    std::vector<uint8_t> j = {netwire::kJoin, 2, 0, static_cast<uint8_t>(port), static_cast<uint8_t>(port >> 8)};
+    std::vector<uint8_t> j = {netwire::kJoin, netsession::kProtocolVersion & 0xFF, 0, static_cast<uint8_t>(port), static_cast<uint8_t>(port >> 8)};
     r.t->Send(r.toHost, j.data(), j.size());
     host.session.Pump();
     NetTransportEvent ev;
@@ -488,10 +490,20 @@ TEST(NetHostile, AMemberCannotShutOutANewcomer) {
     r.t->Send(r.toHost, add.data(), add.size());
     host.session.Pump();
     bool added = false;
-    while (r.t->Poll(&ev))
-      added |= ev.kind == NetTransportEvent::kReceived && ev.data.size() == 3 && ev.data[0] == netwire::kAdded &&
-               static_cast<int8_t>(ev.data[2]) >= 0;
+    while (r.t->Poll(&ev)) {
+      if (ev.kind != NetTransportEvent::kReceived) continue;
+      added |= ev.data.size() == 3 && ev.data[0] == netwire::kAdded && static_cast<int8_t>(ev.data[2]) >= 0;
+      if (ev.data.size() == netwire::kMemberSize && ev.data[0] == netwire::kMember &&
+          ev.data[1] == member.session.MachineId())
+        r.toMember.assign(ev.data.begin() + 5, ev.data.begin() + 5 + netwire::kWordSize);
+    }
     ASSERT_TRUE(added);
+    ASSERT_EQ(r.toMember.size(), static_cast<size_t>(netwire::kWordSize));
+  };
+  auto hello = [](const Raw& r) {
+    std::vector<uint8_t> h = {netwire::kHello, static_cast<uint8_t>(r.id)};
+    h.insert(h.end(), r.toMember.begin(), r.toMember.end());
+    return h;
   };
   Raw rogue{hub.MakeTransport()};
   join(rogue);
@@ -499,8 +511,8 @@ TEST(NetHostile, AMemberCannotShutOutANewcomer) {
   memberAt.address = "hub";
   memberAt.port = static_cast<uint16_t>(memberPort);
   const int rogueToMember = rogue.t->Connect(memberAt);
-  std::vector<uint8_t> hello = {netwire::kHello, static_cast<uint8_t>(rogue.id)};
-  rogue.t->Send(rogueToMember, hello.data(), hello.size());
+  const std::vector<uint8_t> rogueHello = hello(rogue);
+  rogue.t->Send(rogueToMember, rogueHello.data(), rogueHello.size());
   member.session.Pump();
   ASSERT_EQ(member.session.LinkedMachines(), 2);
 
@@ -513,8 +525,8 @@ TEST(NetHostile, AMemberCannotShutOutANewcomer) {
 
   // The newcomer links up now and is taken.
   const int newcomerToMember = newcomer.t->Connect(memberAt);
-  hello = {netwire::kHello, static_cast<uint8_t>(newcomer.id)};
-  newcomer.t->Send(newcomerToMember, hello.data(), hello.size());
+  const std::vector<uint8_t> newcomerHello = hello(newcomer);
+  newcomer.t->Send(newcomerToMember, newcomerHello.data(), newcomerHello.size());
   member.session.Pump();
   EXPECT_EQ(member.session.LinkedMachines(), 3);
 }

@@ -5,7 +5,7 @@
 // cut-scene) with its two views. The players push off and the game's own
 // screenshots (F11 + F12) are taken during the race and kept in the build
 // folder as derby-xvfb-<mode>-<n>.bmp for a person to look at.
-// DerbyUnderXvfb.* starts this test program again inside xvfb-run, where
+// DerbyUnderXvfb.* starts this test program again on a virtual X server, where
 // DerbyXvfbChild.* drives the game with xdotool.
 #include <gtest/gtest.h>
 

@@ -85,3 +85,11 @@ void ExpectHelpSays(const std::string& text, const char* where, std::initializer
         << where << " no longer says \"" << phrase << "\", which the newcomer's script relies on:\n"
         << text;
 }
+
+void ExpectHelpNeverSays(const std::string& text, const char* where, std::initializer_list<const char*> phrases) {
+  const std::string plain = Plain(text);
+  for (const char* phrase : phrases)
+    EXPECT_EQ(plain.find(Plain(phrase)), std::string::npos)
+        << where << " says \"" << phrase << "\", which the game does not hold to:\n"
+        << text;
+}

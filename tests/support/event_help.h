@@ -21,3 +21,6 @@ EventHelp ReadEventHelp(int event);
 // Fails the test unless each phrase stands in `text` (compared without
 // regard to case, every run of white space as one blank).
 void ExpectHelpSays(const std::string& text, const char* where, std::initializer_list<const char*> phrases);
+// Fails the test when one of the phrases stands in `text` (compared the
+// same way): a promise the game does not keep, taken out, must stay out.
+void ExpectHelpNeverSays(const std::string& text, const char* where, std::initializer_list<const char*> phrases);

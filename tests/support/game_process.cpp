@@ -21,6 +21,7 @@
 #include "base/player_records.h"
 #include "frontend/save_game.h"
 #include "tests/support/event_harness.h"
+#include "tests/support/x_server.h"
 
 extern char** environ;
 
@@ -104,29 +105,27 @@ std::string Capture(const std::string& command) {
 
 void SkipWithoutXvfbAndGame(const char* childVar) {
   if (std::getenv(childVar)) GTEST_SKIP() << "already inside the virtual X server";
-  if (!Executable("/usr/bin/xvfb-run") || !Executable("/usr/bin/xdotool"))
-    GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/deps.sh installs them)";
+  if (VirtualXServer::Program().empty() || !Executable("/usr/bin/xdotool"))
+    GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/deps.sh installs them)";
   const std::string game = std::string(KEL_BINARY_DIR) + "/kelvanthrop";
   if (!Executable(game)) GTEST_SKIP() << "the game is not built: " << game;
 }
 
 void RunSelfUnderXvfb(const std::string& dir, const std::string& filter,
                       const std::vector<std::string>& env, int timeoutMs) {
+  // A display of this test's own, which no test started beside it can share.
+  VirtualXServer server;
+  if (!server.Ready()) GTEST_SKIP() << server.Error();
   std::vector<std::string> childEnv = env;
+  childEnv.push_back("DISPLAY=" + server.Display());
   childEnv.push_back("ASAN_OPTIONS=detect_leaks=0");
-  // -a finds a free display from -n on: tests that start their virtual X
-  // servers at the same moment start their search at different numbers
-  // (two searching from the same one may both take it).
-  pid_t pid = Spawn({"/usr/bin/xvfb-run", "-a", "-n", std::to_string(100 + ::getpid() % 400), "-f",
-                     dir + "/xauth", "-s", "-screen 0 1280x1024x24", SelfPath(), "--gtest_filter=" + filter},
-                    childEnv, dir + "/child.log");
+  pid_t pid = Spawn({SelfPath(), "--gtest_filter=" + filter}, childEnv, dir + "/child.log");
   int status = 0;
   bool ended = WaitEnd(pid, timeoutMs, &status);
   std::string log = ReadFile(dir + "/child.log");
-  ASSERT_TRUE(ended) << "the run under xvfb-run did not end\n" << log;
-  if (log.find("Xvfb failed to start") != std::string::npos ||
-      log.find("XVFB-UNAVAILABLE") != std::string::npos)
-    GTEST_SKIP() << "the virtual X server did not start: " << log;
+  ASSERT_TRUE(ended) << "the run on the virtual X server did not end\n" << log;
+  if (log.find("XVFB-UNAVAILABLE") != std::string::npos)
+    GTEST_SKIP() << "the virtual X server could not be used: " << log;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
   EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << log;
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
@@ -146,7 +145,7 @@ void RunEventUnderXvfb(const char* childVar, const std::string& dataFile, const 
 bool XvfbChildReady(const char* childVar, std::string* dir) {
   const char* value = std::getenv(childVar);
   if (!value) {
-    [] { GTEST_SKIP() << "runs under xvfb-run only"; }();
+    [] { GTEST_SKIP() << "runs on the parent test's virtual X server only"; }();
     return false;
   }
   if (!std::getenv("DISPLAY")) {

@@ -1,8 +1,9 @@
 #pragma once
 // Driving the real program from a test: starting processes with an
 // environment of their own, waiting for them with a time limit, and running
-// this test program again inside xvfb-run, where a child test starts the game
-// on the virtual X display and drives it with xdotool.
+// this test program again on a virtual X server of the test's own
+// (VirtualXServer), where a child test starts the game on that display and
+// drives it with xdotool.
 //
 // In a test file:
 //   TEST(ThingUnderXvfb, Run) {
@@ -42,12 +43,13 @@ bool WaitEnd(pid_t pid, int ms, int* status);
 std::string Capture(const std::string& command);
 
 // The parent side: skips the current test when it already runs inside the
-// virtual X server, or when xvfb-run, xdotool or the built game is missing.
+// virtual X server, or when Xvfb, xdotool or the built game is missing.
 void SkipWithoutXvfbAndGame(const char* childVar);
-// Runs this test program again under xvfb-run (a 1280x1024 screen) with only
-// `filter`'s test, `env` added to its environment, and expects that test to
-// pass within `timeoutMs`; skips when the virtual X server does not start
-// (the child prints "XVFB-UNAVAILABLE" then). The child's output goes to
+// Starts a virtual X server (a 1280x1024 screen) and runs this test program
+// again on its display with only `filter`'s test, `env` added to its
+// environment, and expects that test to pass within `timeoutMs`; skips when
+// the virtual X server does not start or cannot be used (the child prints
+// "XVFB-UNAVAILABLE" then). The child's output goes to
 // <dir>/child.log; `dir` is removed when all went well.
 void RunSelfUnderXvfb(const std::string& dir, const std::string& filter,
                       const std::vector<std::string>& env, int timeoutMs);

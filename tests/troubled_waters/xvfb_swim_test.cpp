@@ -5,7 +5,7 @@
 // cut-scene) with its two views. The players swim and the game's own
 // screenshots (F11 + F12) are taken in the race and kept in the build folder
 // as swim-xvfb-<mode>-<n>.bmp for a person to look at.
-// SwimUnderXvfb.* starts this test program again inside xvfb-run, where
+// SwimUnderXvfb.* starts this test program again on a virtual X server, where
 // SwimXvfbChild.* drives the game with xdotool.
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The real program's intro under a virtual X server: the window shows the
 // clip's pictures while it plays (not a black screen), and key presses skip
 // the two intro clips to the main menu long before they would have ended.
-// IntroUnderXvfb.VisibleAndSkipped starts this test program again inside
-// xvfb-run, where IntroXvfbChild.Run starts the game and watches it.
+// IntroUnderXvfb.VisibleAndSkipped starts this test program again on a
+// virtual X server, where IntroXvfbChild.Run starts the game and watches it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -84,7 +84,7 @@ int GeometryValue(const std::string& text, const char* name) {
 
 TEST(IntroXvfbChild, Run) {
   const char* dirVar = std::getenv(kChildVar);
-  if (!dirVar) GTEST_SKIP() << "runs under xvfb-run only";
+  if (!dirVar) GTEST_SKIP() << "runs on the parent test's virtual X server only";
   const std::string dir = dirVar;
   XLib x;
   Display* display = x.ok() ? x.open(nullptr) : nullptr;

@@ -98,8 +98,8 @@ const char* const kEventHelp[10] = {
     "kick and then to the special attack. {ACTION 2} steps from the fists to the weapon and the power "
     "pill (shown in your panel), which {ACTION 1} then throws or takes. Blows score points. Keep away "
     "from the edges: whoever falls off the platform, walking over its edge or knocked flying, is out "
-    "of the fight and his score becomes -400, or 100 more for each fighter already down (the last "
-    "to fall gets -100), and once every person in the game has fallen off, the event ends at once, "
+    "of the fight and his score becomes -400, or 100 more for each fighter already down, and once "
+    "every person in the game has fallen off, the event ends at once, "
     "however long the clock still runs.\n",
     "JAVELIN CATCH\n\nRun with {DIRECTIONS} (two held together run straight along the "
     "field's edges) and stand where something falls to catch it: a javelin is a point, juice "

@@ -15,15 +15,26 @@ OUT=$(realpath -m "$2")
 ROAD=${3:-training}
 HERE=$(dirname "$(realpath "$0")")
 mkdir -p "$OUT"
-rm -rf "$OUT/run" && mkdir -p "$OUT/run"/{config,data,runtime}
+rm -rf "$OUT/run" && mkdir -p "$OUT/run"/{config,data,state,runtime}
 cp -r "$BUILD/gamedata" "$OUT/run/gamedata"
 rm -f "$OUT"/*.png
-DISP=:$((50 + RANDOM % 40))
-Xvfb "$DISP" -screen 0 1280x1024x24 >"$OUT/xvfb.log" 2>&1 &
+# The server picks a free display itself and writes its number to fd 3 once
+# it accepts connections: no other run can take the same display, and there is
+# nothing to wait for beyond that. -noreset: a server that starts afresh when
+# its last client leaves turns away a client connecting in that moment.
+FIFO="$OUT/xvfb.displayfd"
+rm -f "$FIFO" && mkfifo "$FIFO"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$FIFO" >"$OUT/xvfb.log" 2>&1 &
 XPID=$!
-export DISPLAY=$DISP
-sleep 1
+NUM=
+read -r -t 30 NUM <"$FIFO"
+rm -f "$FIFO"
+case "$NUM" in
+  '' | *[!0-9]*) echo "the virtual X server did not start:"; cat "$OUT/xvfb.log"; kill $XPID 2>/dev/null; exit 1 ;;
+esac
+export DISPLAY=:$NUM
 env XDG_CONFIG_HOME="$OUT/run/config" XDG_DATA_HOME="$OUT/run/data" XDG_RUNTIME_DIR="$OUT/run/runtime" \
+  XDG_STATE_HOME="$OUT/run/state" \
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy KELVANTHROP_HEADLESS=0 \
   KELVANTHROP_DATA_ROOT="$OUT/run/gamedata" ASAN_OPTIONS=detect_leaks=0 \
   "$BUILD/kelvanthrop" >"$OUT/game.log" 2>&1 &

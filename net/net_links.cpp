@@ -1,0 +1,243 @@
+// Members that cannot link up with each other. A firewall between two
+// members, or a network that keeps its machines apart, lets each of them
+// reach the host and never the other: left alone, the game they start
+// waits at its first event for a link that never comes. So every member
+// tells the host whom it holds links to, the host knows since when each pair
+// of members has gone without one, says so to the pair once it has been
+// long enough for a link to have come, and at the start takes the later of
+// each pair still without a link out of the lobby, telling it why.
+#include <algorithm>
+#include <utility>
+
+#include "base/debug.h"
+#include "net/net_session.h"
+#include "net/net_session_internal.h"
+
+using namespace netwire;
+using namespace netsession;
+
+namespace {
+
+// A member says whom it holds links to at least this often, and the host
+// tells the pairs without one as often, so that a word lost on the way (or
+// a new host) is soon put right.
+constexpr uint32_t kLinkReportMs = 1000;
+// The host looks at the pairs this often: the line waits seconds anyway, and
+// a lobby pumps its session every few milliseconds.
+constexpr uint32_t kWatchEveryMs = 100;
+
+// At most every pair of machine numbers.
+constexpr size_t kMaxPairs = kMaxMachines * (kMaxMachines - 1) / 2;
+
+// Whether the clock's `now` is at or past `t` (it wraps).
+bool Reached(uint32_t now, uint32_t t) { return static_cast<int32_t>(now - t) >= 0; }
+
+std::vector<uint8_t> UnlinkedPacket(uint8_t flags, const std::vector<NetSession::UnlinkedPair>& pairs) {
+  std::vector<uint8_t> p = {kUnlinked, flags, static_cast<uint8_t>(pairs.size())};
+  for (const NetSession::UnlinkedPair& q : pairs) {
+    p.push_back(static_cast<uint8_t>(q.first));
+    p.push_back(static_cast<uint8_t>(q.second));
+  }
+  return p;
+}
+
+}  // namespace
+
+// This machine and every member the others know of and it still hears.
+std::vector<int> NetSession::WatchedMembers() const {
+  std::vector<int> out;
+  if (selfId_ >= 0) out.push_back(selfId_);
+  for (const auto& [id, peer] : peers_)
+    if (peer.announced && !peer.lost) out.push_back(id);
+  return out;
+}
+
+// Whether `machine` holds a link to `other`: this machine's own, or as the
+// member said.
+bool NetSession::Holds(int machine, int other) const {
+  if (machine == selfId_) {
+    auto it = peers_.find(other);
+    return it != peers_.end() && it->second.ready && !it->second.lost;
+  }
+  auto it = linkWatch_.holds.find(machine);
+  return it != linkWatch_.holds.end() && ValidMachine(other) && (it->second >> other & 1u);
+}
+
+// A link that one end has taken up and the other refused is no link: both
+// have to say they hold it.
+bool NetSession::PairLinked(int a, int b) const { return Holds(a, b) && Holds(b, a); }
+
+std::string NetSession::MachineName(int machine) const {
+  for (int s = 0; s < kNetPlayerSlots; ++s)
+    if (slots_[s].state != kSlotFree && MachineOf(s) == machine) return slots_[s].name;
+  return "";
+}
+
+// A member with a player tells the host whom it holds links to.
+void NetSession::ReportLinks(uint32_t now) {
+  LinkWatch& w = linkWatch_;
+  // Only in the lobby: once the game has started nobody waits for a link.
+  if (role_ != Role::kClient || !welcomed_ || gameRunning_ || !acceptNew_ || SlotsOf(selfId_) == 0) return;
+  auto host = peers_.find(hostId_);
+  if (host == peers_.end() || !host->second.ready || host->second.lost) return;
+  uint16_t bits = 0;
+  for (const auto& [id, peer] : peers_)
+    if (peer.ready && !peer.lost && ValidMachine(id)) bits = static_cast<uint16_t>(bits | 1u << id);
+  if (bits == w.reportedBits && hostId_ == w.reportedTo && now - w.reportedAt < kLinkReportMs) return;
+  std::vector<uint8_t> p = {kLinks, 0, 0};
+  NetPutU16(p.data() + 1, bits);
+  SendToPeer(hostId_, p);
+  w.reportedBits = bits;
+  w.reportedTo = hostId_;
+  w.reportedAt = now;
+}
+
+void NetSession::TakeLinksReport(int machine, const std::vector<uint8_t>& p) {
+  if (role_ != Role::kHost || p.size() != 3) return;
+  auto it = peers_.find(machine);
+  if (it == peers_.end() || !it->second.announced) return;
+  linkWatch_.holds[machine] = NetGetU16(p.data() + 1);
+}
+
+// The host, in the lobby: since when each pair of members has gone without
+// a link, and the word to the pairs' machines once that is long enough.
+void NetSession::WatchLinks(uint32_t now) {
+  LinkWatch& w = linkWatch_;
+  if (role_ != Role::kHost || gameRunning_ || !acceptNew_) return;
+  // Who came when, at every look: two members that come within one look at
+  // the pairs are still told apart.
+  auto member = [&](int id) {
+    auto it = peers_.find(id);
+    return id == selfId_ || (it != peers_.end() && it->second.announced && !it->second.lost);
+  };
+  // A machine number that comes free may be given to a newcomer: what was
+  // known of the machine that held it goes with it.
+  std::erase_if(w.order, [&](const auto& e) { return !member(e.first); });
+  if (!w.order.count(selfId_)) w.order[selfId_] = w.nextOrder++;
+  for (const auto& [id, peer] : peers_)
+    if (member(id) && !w.order.count(id)) w.order[id] = w.nextOrder++;
+  if (now - w.lastWatch < kWatchEveryMs) return;
+  const std::vector<int> members = WatchedMembers();
+  std::erase_if(w.holds, [&](const auto& e) { return !member(e.first); });
+  std::erase_if(w.sent, [&](const auto& e) { return !member(e.first); });
+  std::erase_if(w.sentAt, [&](const auto& e) { return !member(e.first); });
+  std::map<std::pair<int, int>, uint32_t> since;
+  for (size_t i = 0; i < members.size(); ++i)
+    for (size_t j = i + 1; j < members.size(); ++j) {
+      const int a = std::min(members[i], members[j]), b = std::max(members[i], members[j]);
+      if (PairLinked(a, b)) continue;
+      auto it = w.unlinkedSince.find({a, b});
+      const uint32_t from = it != w.unlinkedSince.end() ? it->second : now;
+      since[{a, b}] = from;
+      const uint32_t shownAt = from + kUnlinkedShownMs;
+      if (Reached(now, shownAt) && !Reached(w.lastWatch, shownAt))
+        log_.Printf(now, b, "network: machines %d and %d have not linked up\n", a, b);
+    }
+  w.unlinkedSince.swap(since);
+  w.lastWatch = now;
+  const std::vector<UnlinkedPair> shown = UnlinkedPairs();
+  for (int id : members) {
+    if (id == selfId_) continue;
+    std::vector<UnlinkedPair> mine;
+    for (const UnlinkedPair& q : shown)
+      if (q.first == id || q.second == id) mine.push_back(q);
+    auto s = w.sent.find(id);
+    const bool changed = s == w.sent.end() ? !mine.empty() : s->second != mine;
+    if (!changed && (mine.empty() || now - w.sentAt[id] < kLinkReportMs)) continue;
+    SendToPeer(id, UnlinkedPacket(0, mine));
+    w.sent[id] = mine;
+    w.sentAt[id] = now;
+  }
+}
+
+std::vector<NetSession::UnlinkedPair> NetSession::UnlinkedPairs() const {
+  if (role_ != Role::kHost) return linkWatch_.toldBy == hostId_ ? linkWatch_.told : std::vector<UnlinkedPair>();
+  return UnlinkedFor(kUnlinkedShownMs);
+}
+
+// On the host: the pairs without a link for `atLeastMs` or longer, the one
+// that came first first in each, and the pairs in the order of their
+// machines' coming.
+std::vector<NetSession::UnlinkedPair> NetSession::UnlinkedFor(uint32_t atLeastMs) const {
+  std::vector<UnlinkedPair> out;
+  const uint32_t now = Now();
+  for (const auto& [pair, since] : linkWatch_.unlinkedSince)
+    if (now - since >= atLeastMs) out.push_back(Ordered(pair.first, pair.second));
+  SortByComing(&out);
+  return out;
+}
+
+// When a member came, as the host saw it: the host first of all, a machine
+// not yet seen last, machines seen at once by their numbers.
+std::pair<int, int> NetSession::CameAt(int id) const {
+  auto it = linkWatch_.order.find(id);
+  return {it != linkWatch_.order.end() ? it->second : linkWatch_.nextOrder, id};
+}
+
+NetSession::UnlinkedPair NetSession::Ordered(int a, int b) const {
+  return CameAt(a) < CameAt(b) ? UnlinkedPair{a, b} : UnlinkedPair{b, a};
+}
+
+void NetSession::SortByComing(std::vector<UnlinkedPair>* pairs) const {
+  std::sort(pairs->begin(), pairs->end(), [&](const UnlinkedPair& x, const UnlinkedPair& y) {
+    return std::make_pair(CameAt(x.first), CameAt(x.second)) < std::make_pair(CameAt(y.first), CameAt(y.second));
+  });
+}
+
+bool NetSession::AllMembersLinked() const {
+  const std::vector<int> members = WatchedMembers();
+  for (size_t i = 0; i < members.size(); ++i)
+    for (size_t j = i + 1; j < members.size(); ++j)
+      if (!PairLinked(members[i], members[j])) return false;
+  return true;
+}
+
+std::vector<int> NetSession::TakeOutUnlinked() {
+  std::vector<int> out;
+  if (mode_ != Mode::kNetwork || role_ != Role::kHost || gameRunning_) return out;
+  // Every pair without a link now, however short a while: the start has
+  // waited for them.
+  std::vector<UnlinkedPair> pairs;
+  const std::vector<int> members = WatchedMembers();
+  for (size_t i = 0; i < members.size(); ++i)
+    for (size_t j = i + 1; j < members.size(); ++j)
+      if (!PairLinked(members[i], members[j])) pairs.push_back(Ordered(members[i], members[j]));
+  SortByComing(&pairs);
+  for (const UnlinkedPair& q : pairs) {
+    const auto gone = [&](int id) { return std::find(out.begin(), out.end(), id) != out.end(); };
+    if (gone(q.first) || gone(q.second) || q.second == selfId_) continue;
+    log_.Printf(Now(), q.second, "network: machine %d cannot reach machine %d: taken out\n", q.second, q.first);
+    SendToPeer(q.second, UnlinkedPacket(1, {q}));
+    if (TakeOut(q.second)) out.push_back(q.second);
+  }
+  return out;
+}
+
+// The host's word on the pairs of this machine without a link, or (flag 1)
+// on the one it is taken out for, which comes just before it is.
+void NetSession::TakeUnlinkedWord(int machine, const std::vector<uint8_t>& p) {
+  LinkWatch& w = linkWatch_;
+  if (machine != hostId_ || role_ == Role::kHost || p.size() < 3) return;
+  const size_t count = p[2];
+  if (count > kMaxPairs || p.size() != 3 + 2 * count) return;
+  std::vector<UnlinkedPair> pairs;
+  for (size_t k = 0; k < count; ++k) {
+    UnlinkedPair q{p[3 + 2 * k], p[4 + 2 * k]};
+    if (!ValidMachine(q.first) || !ValidMachine(q.second) || q.first == q.second) return;
+    if (q.first == selfId_ || q.second == selfId_) pairs.push_back(q);
+  }
+  if (p[1] & 1) {
+    if (pairs.size() != 1 || count != 1 || gameRunning_) return;
+    w.removedAsUnlinked = true;
+    w.unreachable = MachineName(pairs[0].first == selfId_ ? pairs[0].second : pairs[0].first);
+    return;
+  }
+  w.told = std::move(pairs);
+  w.toldBy = machine;
+}
+
+bool NetSession::RemovedAsUnlinked(std::string* name) const {
+  if (!removed_ || !linkWatch_.removedAsUnlinked) return false;
+  if (name) *name = linkWatch_.unreachable;
+  return true;
+}
