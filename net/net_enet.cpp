@@ -25,6 +25,12 @@
 // answers from this machine's own addresses. One address takes a few rows
 // of the list at most.
 //
+// The question to the typed host carries a random word of its own (the
+// others carry none), which the host echoes in its answer. That question
+// goes to the typed address alone, so a neighbour who forges answers, also
+// from the host's own address, does not know the word: only the typed
+// host's own answer names its row in the session list.
+//
 // Anyone on the network can send datagrams to both ports, so neither may be
 // held by someone who does not finish what he starts: a handshake left
 // unfinished is dropped after a few seconds, no one address holds more than
@@ -63,14 +69,24 @@ namespace {
 constexpr int kDefaultPort = 27815;
 constexpr char kQuery[4] = {'K', 'L', 'Q', '1'};
 constexpr char kReply[4] = {'K', 'L', 'R', '1'};
-// The longest answer: tag, port, name with its zero, the session's token. A
-// search question is padded to this size, and a shorter one is not
-// answered, so that a forged sender address never gets more bytes than were
-// sent in its name. A question too short for the token (an older copy's) is
-// answered without it.
+// The longest answer: tag, port, name with its zero, the session's token,
+// the question's word echoed. A search question is the tag, its word (zero
+// for none) and padding to this size, and a shorter one is not answered, so
+// that a forged sender address never gets more bytes than were sent in its
+// name. A question too short for the token or the echo (an older copy's) is
+// answered without them.
 constexpr size_t kTokenSize = 4;
-constexpr size_t kAnswerMax = 6 + kNetNameSize + kTokenSize;
+constexpr size_t kEchoSize = 4;
+constexpr size_t kAnswerMax = 6 + kNetNameSize + kTokenSize + kEchoSize;
 constexpr size_t kQuerySize = kAnswerMax;
+constexpr size_t kQueryWordAt = 4;
+
+uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void PutU32(uint8_t* p, uint32_t v) {
+  for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(v >> (8 * b));
+}
 
 std::mutex g_enetMutex;
 int g_enetUsers = 0;
@@ -154,7 +170,7 @@ std::map<const ENetHost*, EnetTransport*> g_owners;
 // first: flooding addresses share what is left among themselves.
 class SearchQueue {
  public:
-  void Add(const ENetAddress& from, uint32_t now, bool roomForToken) {
+  void Add(const ENetAddress& from, uint32_t now, size_t room, uint32_t word) {
     Expire(now);
     Asker& a = Find(from.host, now);
     a.seen = now;
@@ -176,12 +192,12 @@ class SearchQueue {
       if (!(turn < waiting_[victim].turn)) return;
       waiting_.erase(waiting_.begin() + static_cast<long>(victim));
     }
-    waiting_.push_back(Waiting{from, now, turn, roomForToken});
+    waiting_.push_back(Waiting{from, now, turn, room, word});
   }
 
-  // The next asker to answer now (and whether its question had room for
-  // the token); false when none may be answered.
-  bool Next(uint32_t now, ENetAddress* to, bool* roomForToken) {
+  // The next asker to answer now, with the length of its question (the
+  // answer is no longer) and its word; false when none may be answered.
+  bool Next(uint32_t now, ENetAddress* to, size_t* room, uint32_t* word) {
     Expire(now);
     Refill(&total_, now, kTotalBurst, kTotalPerSecond);
     while (total_.milli >= 1000 && !waiting_.empty()) {
@@ -196,7 +212,8 @@ class SearchQueue {
         continue;
       }
       *to = waiting_[pick].from;
-      *roomForToken = waiting_[pick].roomForToken;
+      *room = waiting_[pick].room;
+      *word = waiting_[pick].word;
       waiting_.erase(waiting_.begin() + static_cast<long>(pick));
       total_.milli -= 1000;
       a.share.milli -= 1000;
@@ -246,7 +263,8 @@ class SearchQueue {
     ENetAddress from;
     uint32_t arrived;
     Turn turn;
-    bool roomForToken;
+    size_t room;  // the question's length
+    uint32_t word;
   };
   static void Refill(Bucket* b, uint32_t now, uint32_t burst, uint32_t perSecond) {
     const uint64_t cap = uint64_t{burst} * 1000;
@@ -401,7 +419,13 @@ class EnetTransport : public NetTransport {
     buf.data = query;
     buf.dataLength = sizeof query;
     const uint16_t searchPort = static_cast<uint16_t>(port_ + 1);
-    auto ask = [&](const ENetAddress& to) { enet_socket_send(askSocket_, &to, &buf, 1); };
+    // The typed host first: its question, and only its, carries a word.
+    ENetAddress typedTo{};
+    const bool typedAsked = AskNamedHost(&typedTo);
+    auto ask = [&](const ENetAddress& to) {
+      if (typedAsked && to.host == typedTo.host && to.port == typedTo.port) return;  // asked already
+      enet_socket_send(askSocket_, &to, &buf, 1);
+    };
     ENetAddress to;
     if (!broadcast_.empty() && Resolve(broadcast_, searchPort, &to)) ask(to);
     // This machine's own addresses, as they are now: answers from them are
@@ -426,15 +450,12 @@ class EnetTransport : public NetTransport {
     // Another copy of the game on this machine: a broadcast does not always
     // come back to the machine that sent it.
     if (Resolve("127.0.0.1", searchPort, &to)) ask(to);
-    const std::string typed = ConfigString("NETHOST", "");
-    std::string host;
-    uint16_t hostPort = 0;
-    if (!typed.empty() && !ParseHostAddress(typed, &host, &hostPort)) {
-      DebugPrintf("network: the host address \"%s\" is not usable\n", typed.c_str());
-    } else if (!host.empty() &&
-               Resolve(host, static_cast<uint16_t>((hostPort ? hostPort : port_) + 1), &to)) {
-      ask(to);
-    }
+  }
+
+  bool NamedHost(NetSessionInfo* out) const override {
+    if (!named_) return false;
+    *out = namedHost_;
+    return true;
   }
 
   void TakeAnswers(std::vector<NetSessionInfo>* out) override {
@@ -609,6 +630,9 @@ class EnetTransport : public NetTransport {
     queue_.Clear();
     sessionName_.clear();
     token_ = 0;
+    named_ = false;
+    namedTarget_ = 0;
+    asked_[0] = asked_[1] = AskedWord{};
     CloseAskSocket();
   }
 
@@ -710,14 +734,63 @@ class EnetTransport : public NetTransport {
     const size_t len = strnlen(reinterpret_cast<char*>(in + 6), field);
     info.name.assign(reinterpret_cast<char*>(in + 6), len);
     const size_t tokenAt = 6 + len + 1;
-    if (static_cast<size_t>(n) >= tokenAt + kTokenSize)
-      info.token = static_cast<uint32_t>(in[tokenAt] | (in[tokenAt + 1] << 8) | (in[tokenAt + 2] << 16) |
-                                         (static_cast<uint32_t>(in[tokenAt + 3]) << 24));
+    if (static_cast<size_t>(n) >= tokenAt + kTokenSize) info.token = GetU32(in + tokenAt);
+    if (static_cast<size_t>(n) >= tokenAt + kTokenSize + kEchoSize)
+      info.fromNamedHost = AnswersNamedHost(GetU32(in + tokenAt + kTokenSize));
     char ip[64];
     if (enet_address_get_host_ip(&from, ip, sizeof ip) == 0) info.address = ip;
     info.thisMachine = std::find(ownAddresses_.begin(), ownAddresses_.end(), from.host) != ownAddresses_.end();
     if (!info.address.empty()) out->push_back(info);
     return true;
+  }
+
+  // The host the player named (NETHOST, read now): asked with a fresh word
+  // of its own, the word kept to know its answer by. False when no host is
+  // named or its address cannot be looked up (its row stands all the same,
+  // by the address as typed); *to is where the question went.
+  bool AskNamedHost(ENetAddress* to) {
+    named_ = false;
+    namedTarget_ = 0;
+    const std::string typed = ConfigString("NETHOST", "");
+    std::string host;
+    uint16_t hostPort = 0;
+    if (typed.empty()) return false;
+    if (!ParseHostAddress(typed, &host, &hostPort) || host.empty()) {
+      DebugPrintf("network: the host address \"%s\" is not usable\n", typed.c_str());
+      return false;
+    }
+    named_ = true;
+    namedHost_ = NetSessionInfo{};
+    namedHost_.name = typed;
+    namedHost_.address = host;
+    namedHost_.port = hostPort ? hostPort : port_;
+    if (!Resolve(host, static_cast<uint16_t>(namedHost_.port + 1), to)) return false;
+    char ip[64];
+    if (enet_address_get_host_ip(to, ip, sizeof ip) == 0) namedHost_.address = ip;
+    namedTarget_ = to->host;
+    // The word of the question before stays good for a moment: its answer
+    // may be on its way.
+    asked_[1] = asked_[0];
+    asked_[0] = AskedWord{DrawToken(), to->host, namedHost_.port};
+    uint8_t query[kQuerySize] = {};
+    std::memcpy(query, kQuery, sizeof kQuery);
+    PutU32(query + kQueryWordAt, asked_[0].word);
+    ENetBuffer buf;
+    buf.data = query;
+    buf.dataLength = sizeof query;
+    enet_socket_send(askSocket_, to, &buf, 1);
+    return true;
+  }
+
+  // Whether an answer that echoed `word` answers a question to the host
+  // now named. The game port it names may be another than the typed one (a
+  // router that forwards the typed port to another): the row keeps the
+  // typed one, which is where the question went.
+  bool AnswersNamedHost(uint32_t word) const {
+    if (!named_ || namedTarget_ == 0 || word == 0) return false;
+    for (const AskedWord& a : asked_)
+      if (a.word == word && a.host == namedTarget_ && a.port == namedHost_.port) return true;
+    return false;
   }
 
   // Every peer slot is taken and a new request has come: the oldest
@@ -805,7 +878,7 @@ class EnetTransport : public NetTransport {
         if (n == 0) break;
         if (n < 0) continue;  // too long for a question, or an error: read on
         if (static_cast<size_t>(n) < nameEnd || std::memcmp(in, kQuery, sizeof kQuery) != 0) continue;
-        queue_.Add(from, now, static_cast<size_t>(n) >= nameEnd + kTokenSize);
+        queue_.Add(from, now, static_cast<size_t>(n), GetU32(in + kQueryWordAt));
       }
     }
     // Answer from the plain address: a socket bound to a broadcast address
@@ -815,8 +888,9 @@ class EnetTransport : public NetTransport {
     uint8_t out[kAnswerMax] = {};
     bool made = false;
     ENetAddress to;
-    bool withToken = false;
-    while (queue_.Next(now, &to, &withToken)) {
+    size_t room = 0;
+    uint32_t word = 0;
+    while (queue_.Next(now, &to, &room, &word)) {
       // The answer is made for the first question only: the game port's
       // address is a system call, and almost every pass has nobody to answer.
       if (!made) {
@@ -827,11 +901,14 @@ class EnetTransport : public NetTransport {
         out[4] = static_cast<uint8_t>(gamePort);
         out[5] = static_cast<uint8_t>(gamePort >> 8);
         NetPutName(out + 6, kNetNameSize, sessionName_.c_str());
-        for (size_t b = 0; b < kTokenSize; ++b) out[nameEnd + b] = static_cast<uint8_t>(token_ >> (8 * b));
+        PutU32(out + nameEnd, token_);
       }
+      PutU32(out + nameEnd + kTokenSize, word);
       ENetBuffer wb;
       wb.data = out;
-      wb.dataLength = withToken ? nameEnd + kTokenSize : nameEnd;
+      wb.dataLength = room >= nameEnd + kTokenSize + kEchoSize ? nameEnd + kTokenSize + kEchoSize
+                      : room >= nameEnd + kTokenSize           ? nameEnd + kTokenSize
+                                                               : nameEnd;
       enet_socket_send(via, &to, &wb, 1);
     }
   }
@@ -854,6 +931,17 @@ class EnetTransport : public NetTransport {
   // This machine's addresses: given (tests), and as the latest search found them.
   std::vector<enet_uint32> moreOwnAddresses_, ownAddresses_;
   ENetSocket askSocket_ = ENET_SOCKET_NULL;  // this machine's own search
+  // The host the player named, as the latest search asked it, and the
+  // words of the latest two questions to it (0 for none).
+  bool named_ = false;
+  NetSessionInfo namedHost_;
+  enet_uint32 namedTarget_ = 0;  // its address looked up, 0 when it could not be
+  struct AskedWord {
+    uint32_t word = 0;
+    enet_uint32 host = 0;
+    uint16_t port = 0;
+  };
+  AskedWord asked_[2];
   ENetHost* host_ = nullptr;
   ENetEvent pending_{};
   bool hasPending_ = false;

@@ -115,6 +115,7 @@ void NetSession::Close() {
   transport_.reset();
   found_.clear();
   foundHeard_.clear();
+  namedFirst_ = false;
   asked_ = false;
   ResetSession();
   mode_ = Mode::kNone;

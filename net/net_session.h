@@ -141,12 +141,16 @@ class NetSession {
   int CreateSession(const char* name);
   // Searches for sessions (on the local network, on this machine and at the
   // configured host address); returns how many were found. The arguments
-  // are unused. A session found by several ways is found once.
+  // are unused. A session found by several ways is found once. The host
+  // the player named (NETHOST) is always the first found session: named by
+  // the address he typed until its own answer names it, never renamed or
+  // pushed out by any other answer, joined at its game port whether it
+  // answered or not.
   int EnumSessions(int flags = 0, int timeout = 0);
   // Keeps the found sessions up to date while they are shown, without
   // waiting: asks again every second, takes the answers that came, and
-  // forgets a session that has not answered for a few seconds. True when
-  // the list changed (new sessions come last).
+  // forgets a session that has not answered for a few seconds (never the
+  // named host's). True when the list changed (new sessions come last).
   bool RefreshSessions();
   // Name of found session i, null past the last.
   const char* GetSessionName(int i) const;
@@ -478,7 +482,9 @@ class NetSession {
   };
   LinkWatch linkWatch_;
   bool TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t now);
+  bool PlaceNamedHost(uint32_t now);
   std::vector<NetSessionInfo> found_;
+  bool namedFirst_ = false;  // found_[0] is the host the player named
   std::vector<uint32_t> foundHeard_;  // when each found session last answered
   uint32_t lastAsked_ = 0;
   bool asked_ = false;

@@ -21,6 +21,11 @@ struct NetSessionInfo {
   // The answer came from one of this machine's own addresses (another copy
   // of the game here, reached by loopback and by the network address).
   bool thisMachine = false;
+  // The answer echoed the word that only the question to the host the
+  // player named carried (that question goes to its address alone, where
+  // nobody else on the network sees it): it comes from that host, whoever
+  // else forges answers from its address.
+  bool fromNamedHost = false;
 };
 
 // A session list's rows. One address takes a few at most: a machine hosts a
@@ -41,15 +46,19 @@ inline bool SameSession(const NetSessionInfo& a, const NetSessionInfo& b) {
 }
 
 // Puts an answer of a search into a session list: its session's row takes
-// the name its own address gives now, a new session comes last. Returns the
-// row, or -1 when the answer has no place (its address has its rows
-// already, or the list is full); *changed is set when the list changed.
+// the name its own address gives now, a new session comes last. A row that
+// the named host's own answer named keeps that name against any other
+// answer from its address. Returns the row, or -1 when the answer has no
+// place (its address has its rows already, or the list is full); *changed
+// is set when the list changed.
 inline long TakeIntoSessionList(std::vector<NetSessionInfo>* list, const NetSessionInfo& answer,
                                 bool* changed) {
   size_t sameAddress = 0;
   for (size_t i = 0; i < list->size(); ++i) {
     NetSessionInfo& row = (*list)[i];
     if (SameSession(row, answer)) {
+      if (row.fromNamedHost && !answer.fromNamedHost) return static_cast<long>(i);
+      row.fromNamedHost = answer.fromNamedHost;
       if (row.name != answer.name) {
         row.name = answer.name;
         *changed = true;
@@ -58,7 +67,10 @@ inline long TakeIntoSessionList(std::vector<NetSessionInfo>* list, const NetSess
     }
     sameAddress += row.address == answer.address ? 1 : 0;
   }
-  if (sameAddress >= kSessionsPerAddress || list->size() >= kMaxSessionsListed) return -1;
+  // The named host's own answer always has a place: forged rows from its
+  // address cannot keep it out.
+  if (!answer.fromNamedHost && (sameAddress >= kSessionsPerAddress || list->size() >= kMaxSessionsListed))
+    return -1;
   list->push_back(answer);
   *changed = true;
   return static_cast<long>(list->size() - 1);
@@ -93,6 +105,11 @@ class NetTransport {
   // without waiting (a session may come twice, by two ways).
   virtual void AskSessions() {}
   virtual void TakeAnswers(std::vector<NetSessionInfo>* out) {}
+  // The host the player named (the settings' NETHOST) as the latest
+  // question went to it: its address (dotted when it could be looked up,
+  // else as typed), its game port (the typed one, or this machine's), and
+  // as its name the text the player typed. False when none is named.
+  virtual bool NamedHost(NetSessionInfo* out) const { return false; }
   // Starts a link to a host or to another member of the session; the link
   // id (>= 0), or -1. A kConnected or kDisconnected event for it follows.
   // From then on this machine takes links from others too.

@@ -164,8 +164,10 @@ TEST_F(ScreensTest, TwoPlayersLocalFromTheConnectionList) {
 
 // Joining by address: the session list has a row where the player types a
 // host's address (name or IP, optional port); Enter keeps a usable one in
-// the settings and searches again, a malformed one is refused and the
-// player types on, Escape leaves the stored one as it was.
+// the settings and searches again, and the typed host's row stands first,
+// selected, under the text he typed although nothing answers there; a
+// malformed one is refused and the player types on, Escape leaves the
+// stored one as it was.
 TEST_F(ScreensTest, HostAddressTypedInTheSessionList) {
   MainMenuScreen* m = Make<MainMenuScreen>();
   Step();
@@ -198,8 +200,15 @@ TEST_F(ScreensTest, HostAddressTypedInTheSessionList) {
   ASSERT_TRUE(RegReadString(kRegConfig, "NETHOST", stored, sizeof stored));
   EXPECT_STREQ(stored, "127.0.0.9");
   ASSERT_EQ(m->CurrentMenu(), kMenuSessions);
-  EXPECT_STREQ(m->Rows().items[m->SelectedRow()].label, "ADDRESS: 127.0.0.9");
+  EXPECT_EQ(m->SelectedRow(), 1);
+  EXPECT_EQ(m->Rows().items[1].index, 0) << "the typed host is the first session";
+  EXPECT_STREQ(m->Rows().items[1].label, "127.0.0.9");
+  EXPECT_EQ(m->Rows().items[2].index, kAddressRowIndex);
+  EXPECT_STREQ(m->Rows().items[2].label, "ADDRESS: 127.0.0.9");
+  Steps(80);  // longer than a silent host is kept: the typed one stays
+  EXPECT_STREQ(m->Rows().items[1].label, "127.0.0.9");
 
+  Tap(kVkDown);
   Tap(kVkReturn);
   Steps(9);
   ASSERT_TRUE(m->IsEditingAddress());
@@ -215,7 +224,10 @@ TEST_F(ScreensTest, HostAddressTypedInTheSessionList) {
   ASSERT_TRUE(RegReadString(kRegConfig, "NETHOST", stored, sizeof stored));
   EXPECT_STREQ(stored, "127.0.0.7:28000");
   EXPECT_EQ(m->CurrentMenu(), kMenuSessions) << "the Enter that ended the typing is no menu key";
+  EXPECT_STREQ(m->Rows().items[1].label, "127.0.0.7:28000") << "the new host replaces the old";
+  EXPECT_STREQ(m->Rows().items[3].label, "PREVIOUS MENU");
 
+  Tap(kVkDown);
   Tap(kVkReturn);
   Steps(9);
   Type("x\x1b");  // Escape: the stored address stays

@@ -280,17 +280,12 @@ TEST(NetEnet, OneHostFoundByTwoWaysIsOneSession) {
   ASSERT_TRUE(hostT);
   ASSERT_TRUE(hostT->Listen("HOSTY"));
   PolledTransport server(hostT.get());
-  // The relay: questions to 127.0.0.3 go on to the host's search port, its
-  // answers come back from 127.0.0.3.
+  // The relay: questions to the search port at 127.0.0.3 go on to the
+  // host's, its answers come back from 127.0.0.3.
   int front = socket(AF_INET, SOCK_DGRAM, 0);
   int back = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  inet_pton(AF_INET, "127.0.0.3", &at.sin_addr);
+  sockaddr_in at = LoopbackAddress("127.0.0.3", port + 1);
   ASSERT_EQ(bind(front, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  socklen_t len = sizeof at;
-  ASSERT_EQ(getsockname(front, reinterpret_cast<sockaddr*>(&at), &len), 0);
-  const int relayPort = ntohs(at.sin_port);
   timeval tv{0, 5000};
   setsockopt(front, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   setsockopt(back, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -320,7 +315,7 @@ TEST(NetEnet, OneHostFoundByTwoWaysIsOneSession) {
       for (int s : sockets) close(s);
     }
   } stopRelay{stop, relay, {front, back}};
-  RegWriteString(kRegConfig, "NETHOST", ("127.0.0.3:" + std::to_string(relayPort - 1)).c_str());
+  RegWriteString(kRegConfig, "NETHOST", "127.0.0.3");
   EnetTransportOptions here;
   here.ownAddresses = {"127.0.0.3"};
 

@@ -21,10 +21,11 @@
 
 #include "tests/net/enet_test_util.h"
 #include "tests/net/net_test_util.h"
+#include "tests/net/search_wire.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace searchwire;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -34,60 +35,6 @@ constexpr int kFloodAddresses = 200;
 constexpr int kFloodPerSecond = 20;  // each address, far beyond its share of answers
 // How many rows one answering address may take: "a few".
 constexpr size_t kRowsPerAddress = 4;
-
-Bytes Question() {
-  Bytes q(26, 0);
-  std::memcpy(q.data(), "KLQ1", 4);
-  return q;
-}
-
-Bytes Answer(uint16_t gamePort, const std::string& name, uint32_t token) {
-  Bytes a = {'K', 'L', 'R', '1', static_cast<uint8_t>(gamePort), static_cast<uint8_t>(gamePort >> 8)};
-  a.insert(a.end(), name.begin(), name.end());
-  a.push_back(0);
-  for (int b = 0; b < 4; ++b) a.push_back(static_cast<uint8_t>(token >> (8 * b)));
-  return a;
-}
-
-struct Heard {
-  std::string name;
-  uint16_t port = 0;
-  uint32_t token = 0;
-};
-
-bool ReadAnswer(const uint8_t* d, size_t n, Heard* out) {
-  if (n < 7 || std::memcmp(d, "KLR1", 4) != 0) return false;
-  out->port = static_cast<uint16_t>(d[4] | (d[5] << 8));
-  const size_t len = strnlen(reinterpret_cast<const char*>(d + 6), n - 6);
-  out->name.assign(reinterpret_cast<const char*>(d + 6), len);
-  const size_t at = 6 + len + 1;
-  out->token = 0;
-  if (n >= at + 4)
-    out->token = static_cast<uint32_t>(d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) |
-                                       (static_cast<uint32_t>(d[at + 3]) << 24));
-  return true;
-}
-
-// Asks the search port at 127.0.0.1 from socket s, as anyone on the network
-// can, and waits up to a second for the answer. `serve` runs the host where
-// nobody else does.
-template <typename Serve>
-bool AskHost(int s, int searchPort, Heard* out, Serve serve) {
-  const Bytes q = Question();
-  sockaddr_in to = LoopbackAddress("127.0.0.1", searchPort);
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    sendto(s, q.data(), q.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    const auto until = Clock::now() + 200ms;
-    while (Clock::now() < until) {
-      serve();
-      uint8_t buf[128];
-      const ssize_t n = recv(s, buf, sizeof buf, 0);
-      if (n > 0 && ReadAnswer(buf, static_cast<size_t>(n), out)) return true;
-      std::this_thread::sleep_for(2ms);
-    }
-  }
-  return false;
-}
 
 enum Attack : unsigned {
   kCopiedToken = 1,   // the neighbour answers with the host's port and token, and a name of his own
