@@ -15,6 +15,7 @@
 #include "base/player_records.h"
 #include "base/registry.h"
 #include "tests/support/atomic_temp_files.h"
+#include "tests/support/full_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -249,15 +250,10 @@ TEST_F(RegistryTest, FailedWriteLeavesTheOldFileIntact) {
   std::string before = Slurp(path_);
   // A write that cannot complete (the file size limit stands in for a full
   // disk) fails without touching the store, and leaves nothing beside it.
-  struct rlimit old;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 8;
-  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = RegWriteString(kRegConfig, "SAVEGAMEPATH", "elsewhere/");
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, oldHandler);
+  bool written = true;
+  ASSERT_TRUE(UnderFileSizeLimit(8, [&] {
+    written = RegWriteString(kRegConfig, "SAVEGAMEPATH", "elsewhere/");
+  }));
   EXPECT_FALSE(written);
   EXPECT_EQ(Slurp(path_), before);
   EXPECT_TRUE(AtomicTempFilesOf(path_.string()).empty());

@@ -24,6 +24,7 @@
 #include "base/pkc.h"
 #include "base/registry.h"
 #include "tests/support/atomic_temp_files.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/fifo_watch.h"
 
 namespace fs = std::filesystem;
@@ -243,16 +244,12 @@ TEST_F(SettingsFiles, FailedWriteIsReportedAndKeepsTheOldFile) {
   const std::string before = "[CONFIG]\nVOLUME=5\n";
   Spit(path_, before);
   EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), 5);
-  struct rlimit old;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 8;
-  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool first = RegWriteString(kRegConfig, "DATAPATH", "a path longer than eight bytes/");
-  const bool second = RegWriteInt(kRegConfig, "VOLUME", 1);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, oldHandler);
+  bool first = true;
+  bool second = true;
+  ASSERT_TRUE(UnderFileSizeLimit(8, [&] {
+    first = RegWriteString(kRegConfig, "DATAPATH", "a path longer than eight bytes/");
+    second = RegWriteInt(kRegConfig, "VOLUME", 1);
+  }));
   EXPECT_FALSE(first);
   EXPECT_FALSE(second);
   EXPECT_EQ(FileText(path_), before);

@@ -4,6 +4,8 @@
 // within its time and leaves no process behind.
 #include "tests/support/x_server.h"
 
+#include "tests/support/game_process.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,19 +27,9 @@ namespace {
 
 bool XServerProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-std::string OutputOf(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  ::pclose(p);
-  return out;
-}
-
 // The screen size the X server at `display` reports, "W H", or what failed.
 std::string ScreenSizeAt(const std::string& display) {
-  std::string out = OutputOf("DISPLAY=" + display + " xdotool getdisplaygeometry 2>&1");
+  std::string out = game_process::Capture("DISPLAY=" + display + " xdotool getdisplaygeometry 2>&1");
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

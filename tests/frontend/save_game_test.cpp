@@ -14,6 +14,7 @@
 #include "frontend/save_game.h"
 #include "test_env.h"
 #include "tests/support/atomic_temp_files.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/fifo_watch.h"
 
 namespace {
@@ -163,15 +164,10 @@ TEST(SaveGameFile, SlotsRoundTripAndInterruptedWrite) {
   // with nothing beside it.
   SaveGameRecord second = first;
   second.eventIndex = 7;
-  struct rlimit old;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 8;
-  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = WriteSaveGame(2, second);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, oldHandler);
+  bool written = true;
+  ASSERT_TRUE(UnderFileSizeLimit(8, [&] {
+    written = WriteSaveGame(2, second);
+  }));
   EXPECT_FALSE(written);
   ASSERT_EQ(ReadSaveGame(2, &back, &why), kSaveOk) << why;
   EXPECT_EQ(back.eventIndex, 3);

@@ -35,20 +35,6 @@ namespace {
 
 constexpr const char* kInsideVar = "KEL_INSIDE_XVFB";
 
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string all = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(':', start);
-    if (end == std::string::npos) end = all.size();
-    std::string candidate = all.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 TEST(RealWindow, UnderXvfb) {
   if (std::getenv(kInsideVar)) GTEST_SKIP() << "already inside the virtual X server";
   if (VirtualXServer::Program().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";

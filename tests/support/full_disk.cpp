@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,4 +87,20 @@ bool FillDisk(const std::string& folder) {
   }
   ::close(fd);
   return full;
+}
+
+bool UnderFileSizeLimit(size_t bytes, const std::function<void()>& write) {
+  struct rlimit old;
+  if (::getrlimit(RLIMIT_FSIZE, &old) != 0) return false;
+  struct rlimit small = old;
+  small.rlim_cur = static_cast<rlim_t>(bytes);
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  if (::setrlimit(RLIMIT_FSIZE, &small) != 0) {
+    ::signal(SIGXFSZ, oldHandler);
+    return false;
+  }
+  write();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  return true;
 }

@@ -12,6 +12,8 @@
 //     return;
 //   }
 //   ... the test, its files under `disk`, FillDisk(disk) when they stand ...
+#include <cstddef>
+#include <functional>
 #include <string>
 
 // In the run on the full disk: the folder the tmpfs is mounted on; else "".
@@ -24,3 +26,8 @@ int RerunOnFullDisk(std::string* why);
 // Fills what room is left on the disk of `folder` with one file; true when
 // a write then failed for want of room.
 bool FillDisk(const std::string& folder);
+// Runs `write` with this process's file size limit at `bytes` (SIGXFSZ
+// ignored, so a write past it fails with EFBIG), as a disk that fills part way
+// through a write stops it; the limit and the signal's handling are put back
+// after. False (and `write` not run) when the limit cannot be set.
+bool UnderFileSizeLimit(size_t bytes, const std::function<void()>& write);

@@ -40,7 +40,7 @@ int AnonymousFile() {
 
 }  // namespace
 
-std::string VirtualXServer::Program() {
+std::string FindOnPath(const char* name) {
   const char* path = std::getenv("PATH");
   std::string all = path ? path : "/usr/bin:/bin";
   size_t start = 0;
@@ -49,13 +49,15 @@ std::string VirtualXServer::Program() {
     if (end == std::string::npos) end = all.size();
     std::string dir = all.substr(start, end - start);
     if (!dir.empty()) {
-      std::string candidate = dir + "/Xvfb";
+      std::string candidate = dir + "/" + name;
       if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     start = end + 1;
   }
   return "";
 }
+
+std::string VirtualXServer::Program() { return FindOnPath("Xvfb"); }
 
 VirtualXServer::VirtualXServer(const std::string& screen, int timeoutMs) { Start(screen, timeoutMs); }
 

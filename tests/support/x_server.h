@@ -19,6 +19,9 @@
 
 #include <string>
 
+// The full name of program `name` on the PATH, "" when there is none.
+std::string FindOnPath(const char* name);
+
 class VirtualXServer {
  public:
   // The Xvfb program, or "" when it is not installed.
