@@ -771,6 +771,37 @@ bool GameBuilt() {
 #endif
 }
 
+// The records the machines of `which` reported at a shop: the same on all.
+std::vector<PlayerRecord> SameRecordsAt(Game& game, const std::vector<int>& which, const std::string& head) {
+  std::vector<PlayerRecord> first;
+  for (int i : which) {
+    std::string line = Game::Line(game.machines[i], head + " ");
+    std::vector<PlayerRecord> r = RecordsOf(line);
+    EXPECT_EQ(r.size(), 4u) << "machine " << i << ": " << line;
+    if (r.size() != 4) return {};
+    if (first.empty()) {
+      first = r;
+    } else {
+      EXPECT_EQ(0, std::memcmp(first.data(), r.data(), 4 * sizeof(PlayerRecord)))
+          << head << ": machine " << i << " holds other records";
+    }
+  }
+  return first;
+}
+
+// The records every machine of a network game (the first `players`) reported
+// at the shop: one network game, the same records on all. Empty when a
+// machine reported none or other than four.
+std::vector<PlayerRecord> NetworkShopRecords(Game& game, int players) {
+  std::vector<int> all;
+  for (int i = 0; i < players; ++i) {
+    all.push_back(i);
+    const std::string line = Game::Line(game.machines[i], "SHOP");
+    EXPECT_NE(line.find("MODE 2"), std::string::npos) << "machine " << i << ": " << line;
+  }
+  return SameRecordsAt(game, all, "SHOP");
+}
+
 // Host and clients meet, play the event and reach the shop; every machine
 // holds the same records there, each person's record at his machine's slot.
 void PlayThroughLobby(int players, int lossPercent, int maxDelayMs, bool broadcast = false) {
@@ -794,27 +825,19 @@ void PlayThroughLobby(int players, int lossPercent, int maxDelayMs, bool broadca
   for (int i = 1; i < players; ++i) game.Spawn(false, i, players, clientPort);
   ASSERT_TRUE(game.WaitFor(Range(players), "STATE 2", 120)) << game.Logs();
   ASSERT_TRUE(game.WaitFor(Range(players), "SHOP", 300)) << game.Logs();
-  std::vector<std::vector<PlayerRecord>> records;
-  for (int i = 0; i < players; ++i) {
-    std::string line = Game::Line(game.machines[i], "SHOP");
-    EXPECT_NE(line.find("MODE 2"), std::string::npos) << "machine " << i << ": " << line;
-    records.push_back(RecordsOf(line));
-    ASSERT_EQ(records.back().size(), 4u) << line;
-  }
-  for (int i = 1; i < players; ++i)
-    EXPECT_EQ(0, std::memcmp(records[0].data(), records[i].data(), 4 * sizeof(PlayerRecord)))
-        << "machine " << i << " holds other records than the host";
+  const std::vector<PlayerRecord> shop = NetworkShopRecords(game, players);
+  ASSERT_EQ(shop.size(), 4u);
   // Each person's record at the slot his machine was given, played by him.
   bool slotTaken[4] = {};
   for (int i = 0; i < players; ++i) {
     int slot = Game::SlotOf(game.machines[i]);
     ASSERT_TRUE(slot >= 0 && slot < 4 && !slotTaken[slot]) << "machine " << i << " slot " << slot;
     slotTaken[slot] = true;
-    EXPECT_EQ(records[0][slot].human, 1) << "slot " << slot;
-    EXPECT_EQ(std::string(records[0][slot].name), std::string("PLAYER") + static_cast<char>('A' + i));
+    EXPECT_EQ(shop[slot].human, 1) << "slot " << slot;
+    EXPECT_EQ(std::string(shop[slot].name), std::string("PLAYER") + static_cast<char>('A' + i));
   }
   int places = 0;
-  for (int s = 0; s < 4; ++s) places += records[0][s].place >= 0 && records[0][s].place <= 3;
+  for (int s = 0; s < 4; ++s) places += shop[s].place >= 0 && shop[s].place <= 3;
   EXPECT_EQ(places, 4) << "the event gave every athlete a place";
   game.Quit();
   if (proxy) {
@@ -871,16 +894,7 @@ void PlayAcrossTwoAddresses(int players) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%d copies: the shop after %.1f s\n", players, seconds);
-  std::vector<std::vector<PlayerRecord>> records;
-  for (int i = 0; i < players; ++i) {
-    const std::string line = Game::Line(game.machines[i], "SHOP");
-    EXPECT_NE(line.find("MODE 2"), std::string::npos) << "machine " << i << ": " << line;
-    records.push_back(RecordsOf(line));
-    ASSERT_EQ(records.back().size(), 4u) << line;
-  }
-  for (int i = 1; i < players; ++i)
-    EXPECT_EQ(0, std::memcmp(records[0].data(), records[i].data(), 4 * sizeof(PlayerRecord)))
-        << "machine " << i << " holds other records than the host";
+  EXPECT_EQ(NetworkShopRecords(game, players).size(), 4u);
   const std::string logs = game.Logs();
   EXPECT_EQ(logs.find("refused as machine"), std::string::npos) << logs;
   game.Quit();
@@ -950,24 +964,6 @@ void ExpectSameSyncs(Game& game, const std::vector<int>& which, const std::strin
     }
     EXPECT_GE(shared, atLeast) << head << ": machine " << which[k];
   }
-}
-
-// The records the machines of `which` reported at a shop: the same on all.
-std::vector<PlayerRecord> SameRecordsAt(Game& game, const std::vector<int>& which, const std::string& head) {
-  std::vector<PlayerRecord> first;
-  for (int i : which) {
-    std::string line = Game::Line(game.machines[i], head + " ");
-    std::vector<PlayerRecord> r = RecordsOf(line);
-    EXPECT_EQ(r.size(), 4u) << "machine " << i << ": " << line;
-    if (r.size() != 4) return {};
-    if (first.empty()) {
-      first = r;
-    } else {
-      EXPECT_EQ(0, std::memcmp(first.data(), r.data(), 4 * sizeof(PlayerRecord)))
-          << head << ": machine " << i << " holds other records";
-    }
-  }
-  return first;
 }
 
 enum class Departure { kKilled, kMenu };
