@@ -81,12 +81,8 @@ constexpr size_t kAnswerMax = 6 + kNetNameSize + kTokenSize + kEchoSize;
 constexpr size_t kQuerySize = kAnswerMax;
 constexpr size_t kQueryWordAt = 4;
 
-uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(v >> (8 * b));
-}
+using netsession::GetU32;
+using netsession::PutU32;
 
 std::mutex g_enetMutex;
 int g_enetUsers = 0;
@@ -319,7 +315,7 @@ uint32_t DrawToken() {
   for (int attempt = 0; attempt < 4; ++attempt) {
     uint8_t b[4];
     netsession::DrawRandomBytes(b, sizeof b);
-    const uint32_t token = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    const uint32_t token = GetU32(b);
     if (token != 0) return token;
   }
   return 1;

@@ -122,17 +122,15 @@ void NetSession::WatchLinks(uint32_t now) {
   std::erase_if(w.sent, [&](const auto& e) { return !member(e.first); });
   std::erase_if(w.sentAt, [&](const auto& e) { return !member(e.first); });
   std::map<std::pair<int, int>, uint32_t> since;
-  for (size_t i = 0; i < members.size(); ++i)
-    for (size_t j = i + 1; j < members.size(); ++j) {
-      const int a = std::min(members[i], members[j]), b = std::max(members[i], members[j]);
-      if (PairLinked(a, b)) continue;
-      auto it = w.unlinkedSince.find({a, b});
-      const uint32_t from = it != w.unlinkedSince.end() ? it->second : now;
-      since[{a, b}] = from;
-      const uint32_t shownAt = from + kUnlinkedShownMs;
-      if (Reached(now, shownAt) && !Reached(w.lastWatch, shownAt))
-        log_.Printf(now, b, "network: machines %d and %d have not linked up\n", a, b);
-    }
+  for (const UnlinkedPair& q : PairsWithoutLink()) {
+    const int a = q.first, b = q.second;
+    auto it = w.unlinkedSince.find({a, b});
+    const uint32_t from = it != w.unlinkedSince.end() ? it->second : now;
+    since[{a, b}] = from;
+    const uint32_t shownAt = from + kUnlinkedShownMs;
+    if (Reached(now, shownAt) && !Reached(w.lastWatch, shownAt))
+      log_.Printf(now, b, "network: machines %d and %d have not linked up\n", a, b);
+  }
   w.unlinkedSince.swap(since);
   w.lastWatch = now;
   const std::vector<UnlinkedPair> shown = UnlinkedPairs();
@@ -184,13 +182,18 @@ void NetSession::SortByComing(std::vector<UnlinkedPair>* pairs) const {
   });
 }
 
-bool NetSession::AllMembersLinked() const {
+std::vector<NetSession::UnlinkedPair> NetSession::PairsWithoutLink() const {
+  std::vector<UnlinkedPair> out;
   const std::vector<int> members = WatchedMembers();
   for (size_t i = 0; i < members.size(); ++i)
-    for (size_t j = i + 1; j < members.size(); ++j)
-      if (!PairLinked(members[i], members[j])) return false;
-  return true;
+    for (size_t j = i + 1; j < members.size(); ++j) {
+      const int a = std::min(members[i], members[j]), b = std::max(members[i], members[j]);
+      if (!PairLinked(a, b)) out.push_back({a, b});
+    }
+  return out;
 }
+
+bool NetSession::AllMembersLinked() const { return PairsWithoutLink().empty(); }
 
 std::vector<int> NetSession::TakeOutUnlinked() {
   std::vector<int> out;
@@ -198,10 +201,7 @@ std::vector<int> NetSession::TakeOutUnlinked() {
   // Every pair without a link now, however short a while: the start has
   // waited for them.
   std::vector<UnlinkedPair> pairs;
-  const std::vector<int> members = WatchedMembers();
-  for (size_t i = 0; i < members.size(); ++i)
-    for (size_t j = i + 1; j < members.size(); ++j)
-      if (!PairLinked(members[i], members[j])) pairs.push_back(Ordered(members[i], members[j]));
+  for (const UnlinkedPair& q : PairsWithoutLink()) pairs.push_back(Ordered(q.first, q.second));
   SortByComing(&pairs);
   for (const UnlinkedPair& q : pairs) {
     const auto gone = [&](int id) { return std::find(out.begin(), out.end(), id) != out.end(); };

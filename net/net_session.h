@@ -423,6 +423,8 @@ class NetSession {
   std::vector<int> WatchedMembers() const;
   bool Holds(int machine, int other) const;
   bool PairLinked(int a, int b) const;
+  // The pairs of watched members (the lower number first) without a link now.
+  std::vector<UnlinkedPair> PairsWithoutLink() const;
   void ReportLinks(uint32_t now);
   void WatchLinks(uint32_t now);
   std::vector<UnlinkedPair> UnlinkedFor(uint32_t atLeastMs) const;
