@@ -6,12 +6,21 @@
 
 #include "base/debug.h"
 #include "platform/quit_request.h"
+#include "platform/x_errors.h"
 
 namespace {
 constexpr uint32_t kPaper = 0xFFE8E4D8;  // ARGB
 constexpr uint32_t kInk = 0xFF202020;
-// How often the wait looks at the quit request.
-constexpr int kWaitStepMs = 100;
+// How often the window is drawn again and whileOpen is called.
+constexpr Uint32 kRefreshMs = 100;
+// How often the window's events are looked at. The loop looks rather than
+// sleeps in SDL's wait: that wait has SDL wake the window it waits on by
+// sending it an event through a second X connection, and the key that
+// closes this window comes in during the wait, so the wake-up would be on
+// its way to a window that is destroyed the moment after. Should the X
+// server take the two the other way round, the wake-up's error about a
+// window that is gone comes back when that connection is next read.
+constexpr Uint32 kLookMs = 10;
 
 bool Closes(const SDL_Event& e) {
   switch (e.type) {
@@ -34,6 +43,7 @@ bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int 
                       const std::function<void()>& whileOpen) {
   if (!picture || width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
   const bool videoWasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (!videoWasUp) GuardAgainstErrorsOfGoneWindows();
   if (!videoWasUp && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     DebugPrintf("notice window: %s\n", SDL_GetError());
     return false;
@@ -54,17 +64,26 @@ bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int 
     SDL_RaiseWindow(window);
     shown = true;
     bool open = true;
+    bool draw = true;
+    Uint32 lastRefresh = SDL_GetTicks();
     while (open && !IsQuitRequested()) {
-      SDL_RenderClear(renderer);
-      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-      SDL_RenderPresent(renderer);
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, kWaitStepMs)) {
-        do {
-          if (Closes(e)) open = false;
-        } while (SDL_PollEvent(&e));
+      if (draw) {
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+        draw = false;
       }
-      if (whileOpen) whileOpen();
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        if (Closes(e)) open = false;
+        draw = true;
+      }
+      if (SDL_GetTicks() - lastRefresh >= kRefreshMs) {
+        lastRefresh = SDL_GetTicks();
+        draw = true;
+        if (whileOpen) whileOpen();
+      }
+      if (open) SDL_Delay(kLookMs);
     }
   } else {
     DebugPrintf("notice window: %s\n", SDL_GetError());

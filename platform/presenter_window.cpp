@@ -20,6 +20,7 @@
 #include "base/clock.h"
 #include "platform/presenter.h"
 #include "platform/window_events.h"
+#include "platform/x_errors.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ class WindowPresenter : public Presenter {
   }
 
   bool Open(std::string* error) {
+    GuardAgainstErrorsOfGoneWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (error) *error = std::string("SDL video: ") + SDL_GetError();
       return false;

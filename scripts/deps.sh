@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libenet-dev zlib1g-dev libfreetype-dev libfontconfig-dev libpng-dev
   libcairo2-dev fonts-dejavu-core espeak-ng

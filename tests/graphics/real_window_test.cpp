@@ -3,7 +3,9 @@
 // tests open the window, present pictures and read the window's pixels back
 // from the X server: PatternAndFade a test pattern and palette fades,
 // PictureAndKeysAfterOtherWindowsGo what the window shows and who gets the
-// keys once a window over it has gone (with no window manager, as there).
+// keys once a window over it has gone (with no window manager, as there),
+// ErrorsAboutGoneWindowsEndNothing that an X error about a closed window
+// does not end the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "platform/notice_window.h"
 #include "platform/presenter.h"
 #include "platform/window_events.h"
+#include "platform/x_errors.h"
 #include "tests/support/x_server.h"
 
 // The X headers come last: their macros (None, Bool, Status) clash with others.
@@ -30,6 +33,10 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -57,7 +64,7 @@ TEST(RealWindow, UnderXvfb) {
   while ((got = std::fread(buf, 1, sizeof(buf), pipe)) > 0) output.append(buf, got);
   int status = pclose(pipe);
   EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
   EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
@@ -349,6 +356,98 @@ TEST(RealWindowInside, PictureAndKeysAfterOtherWindowsGo) {
   framesUntil(pattern, "after the notice went");
   presenter.reset();
   g_appActive = 1;
+}
+
+// What provokes an X error in ErrorsAboutGoneWindowsEndNothing.
+enum class Provoke { kWakeUpOfAClosedWindow, kOwnRequestAboutAClosedWindow, kOtherError };
+
+// Opens the game's window and a second one as the notice window does,
+// provokes the error, closes everything as the game's shutdown does and
+// ends the process: status 0 when it got there and the error was passed
+// over, 2 when no error came.
+[[noreturn]] void OpenProvokeAndQuit(Provoke provoke) {
+  std::string error;
+  std::unique_ptr<Presenter> presenter = CreateWindowPresenter(&error);
+  if (!presenter) {
+    std::fprintf(stderr, "no window: %s\n", error.c_str());
+    std::_Exit(3);
+  }
+  SDL_Window* notice = SDL_CreateWindow("Kelvanthrop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 240, 60,
+                                        SDL_WINDOW_SHOWN);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!notice || !SDL_GetWindowWMInfo(notice, &info) || info.subsystem != SDL_SYSWM_X11) std::_Exit(3);
+  Display* display = info.info.x11.display;
+  const Window noticeId = info.info.x11.window;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+  }
+  switch (provoke) {
+    case Provoke::kWakeUpOfAClosedWindow: {
+      // SDL's wait on the newest window: an event put in the queue by
+      // another thread meanwhile has SDL wake that window through its
+      // second X connection. The server is held by the game's own
+      // connection until the window is destroyed, so the wake-up reaches
+      // it afterwards, as it can on a loaded machine when the player's key
+      // closes the notice during the wait.
+      XGrabServer(display);
+      XSync(display, False);
+      std::atomic<bool> done{false};
+      std::thread other([&done] {
+        for (int i = 0; i < 10; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          SDL_Event user{};
+          user.type = SDL_USEREVENT;
+          SDL_PushEvent(&user);
+        }
+        done = true;
+      });
+      while (!done) SDL_WaitEventTimeout(&e, 50);
+      other.join();
+      SDL_DestroyWindow(notice);
+      XUngrabServer(display);
+      XSync(display, False);
+      break;
+    }
+    case Provoke::kOwnRequestAboutAClosedWindow: {
+      SDL_DestroyWindow(notice);
+      XEvent ev{};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = noticeId;
+      ev.xclient.format = 8;
+      XSendEvent(display, noticeId, False, NoEventMask, &ev);
+      XSync(display, False);
+      break;
+    }
+    case Provoke::kOtherError:
+      SDL_DestroyWindow(notice);
+      XFree(XGetAtomName(display, 0x7FFFFFF));  // no such atom
+      break;
+  }
+  presenter.reset();
+  // The end of SDL's video closes its connections, and reads the errors
+  // not read before.
+  SDL_Quit();
+  std::fprintf(stderr, "passed over %d, ended normally\n", PassedOverWindowErrors());
+  std::exit(PassedOverWindowErrors() > 0 ? 0 : 2);
+}
+
+// An X error about a window that is gone is passed over and the program
+// ends normally, whichever X connection of the game meets it; any other X
+// error still ends it as Xlib's own handler does.
+TEST(RealWindowInside, ErrorsAboutGoneWindowsEndNothing) {
+  if (!std::getenv(kInsideVar)) {
+    GTEST_SKIP() << "runs only inside the virtual X server started by RealWindow.UnderXvfb";
+  }
+  // Each case in a process started afresh: SDL's video and Xlib's handler
+  // as at the start of the game.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kWakeUpOfAClosedWindow), testing::ExitedWithCode(0),
+              "X error passed over: request 25 .*ended normally");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kOwnRequestAboutAClosedWindow), testing::ExitedWithCode(0),
+              "X error passed over: request 25 .*ended normally");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kOtherError), testing::ExitedWithCode(1),
+              "X Error of failed request: +BadAtom");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ if(KEL_SANITIZE)
   add_library(kel_assetgen_plain STATIC ${gen_lib_srcs} ${KEL_STRINGS_CPP}
               ${CMAKE_SOURCE_DIR}/screen/config.cpp ${CMAKE_SOURCE_DIR}/events/roller_derby/derby_track.cpp)
   target_include_directories(kel_assetgen_plain PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(kel_assetgen_plain PUBLIC ZLIB::ZLIB Threads::Threads PkgConfig::SDL2 PkgConfig::PNG
+  target_link_libraries(kel_assetgen_plain PUBLIC ZLIB::ZLIB Threads::Threads PkgConfig::SDL2 PkgConfig::PNG PkgConfig::X11
                         PkgConfig::FREETYPE)
   foreach(t kel_assetgen_plain assetgen)
     get_target_property(opts ${t} COMPILE_OPTIONS)
