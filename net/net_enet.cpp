@@ -507,7 +507,7 @@ class EnetTransport : public NetTransport {
   bool IsOwnAddress(const std::string& address) const override {
     in_addr a{};
     if (inet_pton(AF_INET, address.c_str(), &a) != 1) return false;  // a host name, or nothing
-    if ((ntohl(a.s_addr) >> 24) == 127) return true;
+    if (IsLoopbackAddress(address)) return true;
     if (std::find(moreOwnAddresses_.begin(), moreOwnAddresses_.end(), a.s_addr) != moreOwnAddresses_.end())
       return true;
     // The interfaces as they are now: an address may have come or gone.
