@@ -7,7 +7,8 @@
 // a network namespace with netem where the machine allows it, and with a
 // machine killed in the middle of the event. Three and four copies bound to
 // every address find the host by two addresses of this machine, in a
-// network namespace whose loopback has a second one.
+// network namespace whose loopback has a second one; there too three copies
+// play while connection requests forged in one's name flood another.
 //
 // Only loopback addresses are used; every wait is bounded.
 #include <fcntl.h>
