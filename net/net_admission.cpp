@@ -381,6 +381,7 @@ void NetSession::Member(int id, bool dial, bool atHost, const uint8_t* word, Net
     if (!it->second.ready && !it->second.lost) {
       it->second.address = address;
       std::memcpy(it->second.word, word, kWordSize);
+      if (it->second.awaitsHello && transport_) transport_->ExpectMember(GetU32(word));
     }
   } else {
     Peer& peer = peers_[id];
@@ -388,8 +389,12 @@ void NetSession::Member(int id, bool dial, bool atHost, const uint8_t* word, Net
     peer.since = Now();
     std::memcpy(peer.word, word, kWordSize);
     peer.awaitsHello = !dial;
+    // The link's request carries the first bytes of the word, so that the
+    // member it goes to knows it among forged requests in this machine's
+    // name: the word proves the link only in its hello, once it is open.
+    if (!dial && transport_) transport_->ExpectMember(GetU32(word));
     if (dial && transport_) {
-      peer.link = transport_->Connect(address);
+      peer.link = transport_->ConnectMember(address, GetU32(word));
       if (peer.link >= 0) {
         Link l;
         l.lastHeard = l.lastSent = Now();

@@ -34,11 +34,13 @@
 // Anyone on the network can send datagrams to both ports, so neither may be
 // held by someone who does not finish what he starts: a handshake left
 // unfinished is dropped after a few seconds, no one address holds more than
-// a few handshakes or peer slots, when every slot is taken the oldest
-// handshake of the address with the most under way gives way to a new one,
-// and a search is answered only when the question is at least as long as
-// the answer, at a bounded rate shared among the asking addresses, those
-// that ask no more often than a searcher first.
+// a few handshakes or peer slots, a request from an address at its share
+// has that address's oldest handshake give way once it has had its round
+// trip (a member's request, known by its mark, at once), when every slot is
+// taken the oldest handshake of the address with the most under way gives
+// way to a new one, and a search is answered only when the question is at
+// least as long as the answer, at a bounded rate shared among the asking
+// addresses, those that ask no more often than a searcher first.
 #include <enet/enet.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -129,13 +131,50 @@ constexpr size_t kEnetPeers = 256;
 constexpr size_t kPeersPerAddress = 8;
 constexpr int kHandshakesPerAddress = 4;
 
+// Who gives way within an address's share of handshakes. Anyone can send
+// requests in another machine's name (its address, a new port each time) and
+// never finish them: were the share first come, first kept, 4 every quarter
+// second would keep that machine's own request out for good, and the machine
+// out of the game. A machine finishes its handshake one round trip after
+// its request came and a forger never does, but until then the two look
+// alike, and the share also bounds the answers one address draws (every
+// request taken is answered, and a forged address is somebody else's).
+// - A link between members carries a mark in its request (ENet's connect
+//   data): the first bytes of the word the host gave for the pair, which the
+//   host also told the member the link goes to. A request with a mark this
+//   machine expects takes the place of its address's oldest handshake
+//   without one, however young, and no request without one ever takes its
+//   place. Only the pair and the host know those 32 random bits, so at any
+//   rate of requests from someone who sees none of their traffic, the
+//   member's request is taken the first time it comes once the host's word
+//   is here (ENet sends it again until it is answered), and kept until it
+//   finishes.
+// - Any other request (a newcomer's to the host, of which nobody told the
+//   host anything) takes the place of its address's oldest unmarked
+//   handshake only once that one has had kGiveWayAfterMs to finish, more
+//   than a round trip on a local network and over most of the internet.
+//   Giving way to every request, the oldest first, would let four requests
+//   that follow a machine's within its round trip push it out once it was
+//   answered, when it no longer asks again; this way a handshake that may
+//   still be a machine's is never pushed out, however many requests follow
+//   it, and an address still draws no more than its share of answers in
+//   that time. A newcomer is kept out only while the latest four requests
+//   in its name are all younger than that (bursts of four at most
+//   kGiveWayAfterMs apart, 40 a second or more); from a slower forger it
+//   gets in with the first request, or request sent again, that comes
+//   later than that after his latest four.
+constexpr uint32_t kGiveWayAfterMs = 100;
+// Marks of members that are to link up here: the latest few, a stale one
+// being harmless (nobody else knows it).
+constexpr size_t kExpectedMarks = 32;
+
 bool HalfOpen(const ENetPeer& p) {
   return p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.state == ENET_PEER_STATE_CONNECTION_PENDING;
 }
 
-// The connection ID of a datagram that opens a handshake (a connect command
-// first), or false for anything else.
-bool ConnectRequestId(const ENetHost* host, uint16_t headerFlags, enet_uint32* connectId) {
+// The connection ID and the mark (ENet's connect data) of a datagram that
+// opens a handshake (a connect command first), or false for anything else.
+bool ConnectRequestOf(const ENetHost* host, uint16_t headerFlags, enet_uint32* connectId, enet_uint32* mark) {
   if (headerFlags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;
   size_t at = (headerFlags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader)
                                                                   : offsetof(ENetProtocolHeader, sentTime);
@@ -144,6 +183,8 @@ bool ConnectRequestId(const ENetHost* host, uint16_t headerFlags, enet_uint32* c
   const uint8_t* command = host->receivedData + at;
   if ((command[0] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT) return false;
   std::memcpy(connectId, command + offsetof(ENetProtocolConnect, connectID), sizeof *connectId);
+  std::memcpy(mark, command + offsetof(ENetProtocolConnect, data), sizeof *mark);
+  *mark = ENET_NET_TO_HOST_32(*mark);
   return true;
 }
 
@@ -461,7 +502,9 @@ class EnetTransport : public NetTransport {
     }
   }
 
-  int Connect(const NetSessionInfo& session) override {
+  int Connect(const NetSessionInfo& session) override { return ConnectMember(session, 0); }
+
+  int ConnectMember(const NetSessionInfo& session, uint32_t mark) override {
     if (!up_) return -1;
     // A machine with no link and no session of its own is starting a join.
     // An earlier attempt that timed out may still be answered (a busy host
@@ -482,9 +525,15 @@ class EnetTransport : public NetTransport {
     }
     ENetAddress addr;
     if (!Resolve(session.address, session.port, &addr)) return -1;
-    ENetPeer* peer = enet_host_connect(host_, &addr, 2, 0);
+    ENetPeer* peer = enet_host_connect(host_, &addr, 2, mark);
     if (!peer) return -1;
     return Register(peer);
+  }
+
+  void ExpectMember(uint32_t mark) override {
+    if (mark == 0 || Expected(mark)) return;
+    if (expected_.size() >= kExpectedMarks) expected_.erase(expected_.begin());
+    expected_.push_back(mark);
   }
 
   uint16_t LocalPort() const override {
@@ -507,7 +556,7 @@ class EnetTransport : public NetTransport {
   bool IsOwnAddress(const std::string& address) const override {
     in_addr a{};
     if (inet_pton(AF_INET, address.c_str(), &a) != 1) return false;  // a host name, or nothing
-    if ((ntohl(a.s_addr) >> 24) == 127) return true;
+    if (IsLoopbackAddress(address)) return true;
     if (std::find(moreOwnAddresses_.begin(), moreOwnAddresses_.end(), a.s_addr) != moreOwnAddresses_.end())
       return true;
     // The interfaces as they are now: an address may have come or gone.
@@ -624,6 +673,7 @@ class EnetTransport : public NetTransport {
       s = ENET_SOCKET_NULL;
     }
     queue_.Clear();
+    expected_.clear();
     sessionName_.clear();
     token_ = 0;
     named_ = false;
@@ -632,12 +682,8 @@ class EnetTransport : public NetTransport {
     CloseAskSocket();
   }
 
-  // Sees every datagram before ENet does: a connection request (a datagram
-  // addressed to no peer) from an address that already has its share of
-  // handshakes under way is dropped before it takes a peer slot; one that
-  // finds every slot taken has the oldest handshake of the address with the
-  // most under way give way to it, so that a flood of requests that never
-  // finish cannot keep out a machine that finishes its own at once.
+  // Sees every datagram before ENet does; a datagram addressed to no peer
+  // (a connection request, as a rule) goes to its transport's TakesRequest.
   static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     if (host->receivedDataLength < 2) return 0;
     uint16_t raw;
@@ -646,43 +692,90 @@ class EnetTransport : public NetTransport {
     const uint16_t peerId =
         static_cast<uint16_t>(flags & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK));
     if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) return 0;
-    int halfOpen = 0;
-    size_t sameAddress = 0;
-    bool freeSlot = false;
-    for (size_t i = 0; i < host->peerCount; ++i) {
-      const ENetPeer& p = host->peers[i];
-      if (p.state == ENET_PEER_STATE_DISCONNECTED) {
-        freeSlot = true;
-        continue;
-      }
-      if (p.address.host != host->receivedAddress.host) continue;
-      if (HalfOpen(p)) ++halfOpen;
-      if (p.state != ENET_PEER_STATE_CONNECTING) ++sameAddress;
-    }
-    if (halfOpen >= kHandshakesPerAddress) return 1;
-    // ENet takes it (a free slot), or refuses it itself (its address's
-    // share of peer slots).
-    if (freeSlot || sameAddress >= host->duplicatePeers) return 0;
-    enet_uint32 connectId = 0;
-    if (!ConnectRequestId(host, flags, &connectId)) return 0;
-    for (size_t i = 0; i < host->peerCount; ++i) {
-      const ENetPeer& p = host->peers[i];
-      // A request sent again of a handshake already under way: ENet drops it.
-      if (p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == host->receivedAddress.host &&
-          p.address.port == host->receivedAddress.port && p.connectID == connectId)
-        return 0;
-    }
     EnetTransport* owner = nullptr;
     {
       std::lock_guard<std::mutex> lock(g_ownersMutex);
       auto it = g_owners.find(host);
       if (it != g_owners.end()) owner = it->second;
     }
-    if (owner) owner->GiveWayToNewHandshake();
-    return 0;
+    return owner && !owner->TakesRequest(flags) ? 1 : 0;
   }
 
  private:
+  // Whether ENet may have the datagram addressed to no peer that has just
+  // come. One from an address that has its share of handshakes under way is
+  // dropped before it takes a peer slot, unless a handshake of that address
+  // gives way to it (see kGiveWayAfterMs); one that finds every slot taken
+  // has the oldest handshake of the address with the most under way give
+  // way to it, so that a flood of requests that never finish, from however
+  // many addresses, cannot keep out a machine that finishes its own at once.
+  bool TakesRequest(uint16_t flags) {
+    const ENetAddress& from = host_->receivedAddress;
+    int halfOpen = 0;
+    size_t sameAddress = 0;
+    bool freeSlot = false;
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      const ENetPeer& p = host_->peers[i];
+      if (p.state == ENET_PEER_STATE_DISCONNECTED) {
+        freeSlot = true;
+        continue;
+      }
+      if (p.address.host != from.host) continue;
+      if (HalfOpen(p)) ++halfOpen;
+      if (p.state != ENET_PEER_STATE_CONNECTING) ++sameAddress;
+    }
+    enet_uint32 connectId = 0, mark = 0;
+    const bool request = ConnectRequestOf(host_, flags, &connectId, &mark);
+    if (request) {
+      for (size_t i = 0; i < host_->peerCount; ++i) {
+        const ENetPeer& p = host_->peers[i];
+        // A request sent again of a handshake already under way: ENet drops it.
+        if (p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from.host && p.address.port == from.port &&
+            p.connectID == connectId)
+          return true;
+      }
+    }
+    if (halfOpen >= kHandshakesPerAddress) return request && GiveWayWithinAddress(from.host, Expected(mark));
+    // ENet takes it (a free slot), or refuses it itself (its address's
+    // share of peer slots).
+    if (freeSlot || sameAddress >= host_->duplicatePeers || !request) return true;
+    GiveWayToNewHandshake();
+    return true;
+  }
+
+  // Whether a request's mark is one of a member that is to link up here.
+  bool Expected(enet_uint32 mark) const {
+    return mark != 0 && std::find(expected_.begin(), expected_.end(), mark) != expected_.end();
+  }
+
+  // A handshake that a request without a mark may take the place of.
+  bool Yields(size_t i) const {
+    const ENetPeer& p = host_->peers[i];
+    return p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && !p.data && !Expected(p.eventData);
+  }
+
+  // Whether handshake i was under way before handshake j.
+  bool Before(size_t i, size_t j) const { return handshakes_[j].since - handshakes_[i].since - 1 < 0x7fffffffu; }
+
+  // A request from an address with its share under way: the oldest
+  // handshake of that address without a mark gives its slot back, when the
+  // request has a mark this machine expects or the handshake has had
+  // kGiveWayAfterMs to finish (see there). False when none does.
+  bool GiveWayWithinAddress(enet_uint32 address, bool expected) {
+    const uint32_t now = clock_->NowMs();
+    NoteHandshakes(now);
+    size_t victim = host_->peerCount;
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      if (host_->peers[i].address.host != address || !Yields(i)) continue;
+      if (!expected && now - handshakes_[i].since < kGiveWayAfterMs) continue;
+      if (victim == host_->peerCount || Before(i, victim)) victim = i;
+    }
+    if (victim == host_->peerCount) return false;
+    enet_peer_reset(&host_->peers[victim]);
+    handshakes_[victim].seen = false;
+    return true;
+  }
+
   void ConfigureHost() {
     host_->maximumPacketSize = kMaxPacketBytes;
     host_->maximumWaitingData = kMaxWaitingBytes;
@@ -791,30 +884,26 @@ class EnetTransport : public NetTransport {
 
   // Every peer slot is taken and a new request has come: the oldest
   // handshake of the address with the most under way (a flood's before a
-  // single machine's) gives its slot back.
+  // single machine's) gives its slot back; a member's, known by its mark,
+  // never does.
   void GiveWayToNewHandshake() {
     NoteHandshakes(clock_->NowMs());
     std::map<enet_uint32, int> perAddress;
+    for (size_t i = 0; i < host_->peerCount; ++i)
+      if (Yields(i)) ++perAddress[host_->peers[i].address.host];
+    size_t victim = host_->peerCount;
     for (size_t i = 0; i < host_->peerCount; ++i) {
-      const ENetPeer& p = host_->peers[i];
-      if (p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && !p.data) ++perAddress[p.address.host];
-    }
-    ENetPeer* victim = nullptr;
-    size_t victimIndex = 0;
-    for (size_t i = 0; i < host_->peerCount; ++i) {
-      ENetPeer* p = &host_->peers[i];
-      if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p->data) continue;
-      if (victim) {
-        const int mine = perAddress[p->address.host], theirs = perAddress[victim->address.host];
-        if (mine < theirs) continue;
-        if (mine == theirs && handshakes_[i].since - handshakes_[victimIndex].since < 0x80000000u) continue;
+      if (!Yields(i)) continue;
+      if (victim < host_->peerCount) {
+        const int mine = perAddress[host_->peers[i].address.host];
+        const int theirs = perAddress[host_->peers[victim].address.host];
+        if (mine < theirs || (mine == theirs && !Before(i, victim))) continue;
       }
-      victim = p;
-      victimIndex = i;
+      victim = i;
     }
-    if (!victim) return;
-    enet_peer_reset(victim);
-    handshakes_[victimIndex].seen = false;
+    if (victim == host_->peerCount) return;
+    enet_peer_reset(&host_->peers[victim]);
+    handshakes_[victim].seen = false;
   }
 
   int Register(ENetPeer* peer) {
@@ -919,6 +1008,7 @@ class EnetTransport : public NetTransport {
   Clock* clock_;
   uint32_t handshakeMs_;
   std::vector<Handshake> handshakes_;
+  std::vector<enet_uint32> expected_;  // marks of members to link up here, the latest last
   SearchQueue queue_;
   bool up_ = false;
   uint16_t port_ = kDefaultPort;

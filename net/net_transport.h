@@ -114,6 +114,13 @@ class NetTransport {
   // id (>= 0), or -1. A kConnected or kDisconnected event for it follows.
   // From then on this machine takes links from others too.
   virtual int Connect(const NetSessionInfo& session) = 0;
+  // A link to another member of the session, as Connect, whose request
+  // carries `mark` (drawn from the word the host gave for the pair), and the
+  // member it goes to, told the mark by ExpectMember, knows the request for
+  // a member's among requests that others send in that member's name
+  // (net/net_enet.cpp). A transport that carries no mark links up as Connect.
+  virtual int ConnectMember(const NetSessionInfo& member, uint32_t mark) { return Connect(member); }
+  virtual void ExpectMember(uint32_t mark) {}
   // The port this machine takes links on (0 while it has none).
   virtual uint16_t LocalPort() const = 0;
   // Where the other end of a link is (empty address when unknown). Its port

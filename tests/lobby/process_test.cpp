@@ -7,7 +7,8 @@
 // a network namespace with netem where the machine allows it, and with a
 // machine killed in the middle of the event. Three and four copies bound to
 // every address find the host by two addresses of this machine, in a
-// network namespace whose loopback has a second one.
+// network namespace whose loopback has a second one; there too three copies
+// play while connection requests forged in one's name flood another.
 //
 // Only loopback addresses are used; every wait is bounded.
 #include <fcntl.h>
@@ -52,6 +53,7 @@
 #include "tests/lobby/host_only_transport.h"
 #include "tests/lobby/udp_proxy.h"
 #include "tests/net/enet_test_util.h"
+#include "tests/net/forged_requests.h"
 
 #if __has_include("frontend/new_game_screen.h") && __has_include("frontend/main_menu_screen.h") && \
     __has_include("frontend/shop_screen.h") && __has_include("events/computer_throw/computer_throw_event.h")
@@ -177,6 +179,13 @@ class Driver {
   // After each frame.
   void Frame() {
     ReportNoticeAndRemoval();
+    // In the lobby: the port this machine takes links on (a test sends
+    // forged requests there).
+    if (!portReported_ && g_shellState == kShellNewGame && g_netSession && g_netSession->transport() &&
+        g_netSession->transport()->LocalPort() != 0) {
+      portReported_ = true;
+      Report("LINKPORT " + std::to_string(g_netSession->transport()->LocalPort()));
+    }
     if (g_shellState == kShellEvent) {
       ++eventFrames_;
       if (eventFrames_ == 300) Report("MIDEVENT");
@@ -433,6 +442,7 @@ class Driver {
   bool removeSilent_ = false;
   bool startAfterNotice_ = false;
   bool removedReported_ = false;
+  bool portReported_ = false;
   std::string notice_;
   std::chrono::steady_clock::time_point hostSeen_{};
   std::chrono::steady_clock::time_point joiningSince_{};
@@ -672,10 +682,15 @@ struct Game {
   }
 
   // Waits until every machine of `which` has reported a line starting with
-  // `head`; false when one ended first or the time ran out.
-  bool WaitFor(const std::vector<int>& which, const std::string& head, int seconds) {
+  // `head`; false when one ended first, any machine reported a line starting
+  // with `unless` (when given) or the time ran out.
+  bool WaitFor(const std::vector<int>& which, const std::string& head, int seconds,
+               const std::string& unless = "") {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
+      if (!unless.empty())
+        for (const Machine& m : machines)
+          if (!Line(m, unless).empty()) return false;
       bool all = true;
       for (int i : which) {
         if (Line(machines[i], head).empty()) {
@@ -848,6 +863,23 @@ void PlayThroughLobby(int players, int lossPercent, int maxDelayMs, bool broadca
   }
 }
 
+// Runs the test under way again, in a network namespace of its own whose
+// loopback has a second address, 127.0.0.2, and checks how it ended there;
+// skips it, saying `why` the namespace is needed, where none can be made.
+void RunAgainWithASecondAddress(const std::string& why) {
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string setUp = "ip link set lo up && ip addr add 127.0.0.2/32 dev lo";
+  if (std::system(("unshare -rn sh -c '" + setUp + "' >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "no network namespace with a second loopback address here (unshare -rn and ip are needed): "
+                 << why;
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string log = std::string(KEL_BINARY_DIR) + "/test-home/lobby-addresses-" + test + ".log";
+  const std::string cmd = "KEL_LOBBY_IN_NETNS=1 unshare -rn sh -c '" + setUp + " && exec " + self +
+                          " --gtest_filter=LobbyProcess." + test + "' > " + log + " 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadFile(log);
+  std::printf("%s", ReadFile(log).c_str());
+}
+
 // Copies with the binding of a copy in a window (every address) on a
 // loopback that has a second address, 127.0.0.2, standing for this
 // machine's network address: the members find the host by 127.0.0.1 and by
@@ -858,20 +890,8 @@ void PlayThroughLobby(int players, int lossPercent, int maxDelayMs, bool broadca
 // own, where the second address is made; skips where none can be made.
 void PlayAcrossTwoAddresses(int players) {
   if (!GameBuilt()) GTEST_SKIP() << "the front end or COMPUTER THROW is not built yet";
-  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  if (Env("KEL_LOBBY_IN_NETNS").empty()) {
-    const std::string setUp = "ip link set lo up && ip addr add 127.0.0.2/32 dev lo";
-    if (std::system(("unshare -rn sh -c '" + setUp + "' >/dev/null 2>&1").c_str()) != 0)
-      GTEST_SKIP() << "no network namespace with a second loopback address here (unshare -rn and ip "
-                      "are needed): this machine's own addresses are not used for the test";
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string log = std::string(KEL_BINARY_DIR) + "/test-home/lobby-addresses-" + test + ".log";
-    const std::string cmd = "KEL_LOBBY_IN_NETNS=1 unshare -rn sh -c '" + setUp + " && exec " + self +
-                            " --gtest_filter=LobbyProcess." + test + "' > " + log + " 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadFile(log);
-    std::printf("%s", ReadFile(log).c_str());
-    return;
-  }
+  if (Env("KEL_LOBBY_IN_NETNS").empty())
+    return RunAgainWithASecondAddress("this machine's own addresses are not used for the test");
   ProcessTestLock lock;
   const int hostPort = FreePortPair();
   int elsewherePort = FreePortPair();  // nobody's: a search there goes unanswered
@@ -902,6 +922,42 @@ void PlayAcrossTwoAddresses(int players) {
 
 TEST(LobbyProcess, ThreeCopiesFindTheHostByTwoAddresses) { PlayAcrossTwoAddresses(3); }
 TEST(LobbyProcess, FourCopiesFindTheHostByTwoAddresses) { PlayAcrossTwoAddresses(4); }
+
+// Three machines, the third at 127.0.0.2; once the second is in the lobby,
+// a machine that sees none of their traffic sends it connection requests in
+// the third's name (from 127.0.0.2, each from a new port, never finished),
+// 4 every quarter second, all through the game. The third links up with the
+// second all the same: the lobby names no pair, nobody is taken out, and
+// the three play COMPUTER THROW to the shop with the same records.
+TEST(LobbyProcess, RequestsForgedInAMachinesNameTakeNobodyOut) {
+  if (!GameBuilt()) GTEST_SKIP() << "the front end or COMPUTER THROW is not built yet";
+  if (Env("KEL_LOBBY_IN_NETNS").empty())
+    return RunAgainWithASecondAddress("the third machine and the forger need an address of their own");
+  ProcessTestLock lock;
+  const int port = FreePortPair();
+  ASSERT_NE(port, 0);
+  const auto start = std::chrono::steady_clock::now();
+  Game game("forged");
+  game.Spawn(true, 0, 3, port);
+  ASSERT_TRUE(game.WaitFor({0}, "UP", 30)) << game.Logs();
+  game.Spawn(false, 1, 3, port);
+  ASSERT_TRUE(game.WaitFor({1}, "LINKPORT", 120)) << game.Logs();
+  const int memberPort = std::atoi(Game::Line(game.machines[1], "LINKPORT ").c_str() + 9);
+  ASSERT_GT(memberPort, 0);
+  RequestFlood flood("127.0.0.2", memberPort, 4, std::chrono::milliseconds(250));
+  game.extraEnv = {"KEL_LOBBY_BIND=127.0.0.2"};
+  game.Spawn(false, 2, 3, port);
+  const bool shop = game.WaitFor(Range(3), "SHOP", 300, "REMOVED");
+  flood.Stop();
+  const std::string logs = game.Logs();
+  ASSERT_TRUE(shop) << "a machine was taken out, or not all reached the shop:\n" << logs;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d requests forged in the third machine's name: the shop after %.1f s\n", flood.sent(), seconds);
+  EXPECT_EQ(NetworkShopRecords(game, 3).size(), 4u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(Game::Line(game.machines[i], "NOTICE"), "") << "machine " << i << " named a pair without a link";
+  game.Quit();
+}
 
 // The client finds the session by a search on the (loopback) network.
 TEST(LobbyProcess, TwoMachinesPlayThroughTheLobbyToTheShop) { PlayThroughLobby(2, 0, 0, true); }

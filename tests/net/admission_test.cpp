@@ -21,7 +21,9 @@
 #include "frontend/lobby.h"
 #include "net/net_session_internal.h"
 #include "tests/net/enet_test_util.h"
+#include "tests/net/forged_requests.h"
 #include "tests/net/net_test_util.h"
+#include "tests/support/debug_capture.h"
 
 namespace {
 
@@ -43,32 +45,6 @@ std::vector<Bytes> Drain(int s) {
     out.emplace_back(buf, buf + n);
   }
   return out;
-}
-
-// The first datagram of an ENet handshake, as anyone can forge it from any
-// port: the host answers it and waits for an acknowledgement that never comes.
-Bytes ConnectRequest(uint32_t connectId) {
-  ENetProtocolHeader h{};
-  h.peerID = ENET_HOST_TO_NET_16(static_cast<uint16_t>(int{ENET_PROTOCOL_MAXIMUM_PEER_ID} | int{ENET_PROTOCOL_HEADER_FLAG_SENT_TIME}));
-  h.sentTime = ENET_HOST_TO_NET_16(1);
-  ENetProtocolConnect c{};
-  c.header.command = static_cast<uint8_t>(int{ENET_PROTOCOL_COMMAND_CONNECT} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE});
-  c.header.channelID = 0xFF;
-  c.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
-  c.outgoingPeerID = ENET_HOST_TO_NET_16(0);
-  c.incomingSessionID = 0xFF;
-  c.outgoingSessionID = 0xFF;
-  c.mtu = ENET_HOST_TO_NET_32(1392);
-  c.windowSize = ENET_HOST_TO_NET_32(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
-  c.channelCount = ENET_HOST_TO_NET_32(2);
-  c.packetThrottleInterval = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_INTERVAL);
-  c.packetThrottleAcceleration = ENET_HOST_TO_NET_32(2);
-  c.packetThrottleDeceleration = ENET_HOST_TO_NET_32(2);
-  c.connectID = connectId;
-  Bytes d(sizeof h + sizeof c);
-  std::memcpy(d.data(), &h, sizeof h);
-  std::memcpy(d.data() + sizeof h, &c, sizeof c);
-  return d;
 }
 
 // A hosting session over ENet whose admission limits run on a clock of the
@@ -162,12 +138,15 @@ class RawMachine {
     if (host_) enet_host_destroy(host_);
   }
   bool ok() const { return host_ != nullptr; }
-  void Connect(int port) {
+  // Starts a link; its request carries `mark` (a member's link, a mark).
+  void Connect(int port, uint32_t mark = 0) {
     ENetAddress to;
     enet_address_set_host(&to, "127.0.0.1");
     to.port = static_cast<uint16_t>(port);
-    peer_ = enet_host_connect(host_, &to, 2, 0);
+    peer_ = enet_host_connect(host_, &to, 2, mark);
   }
+  // Sends what is queued without taking what came.
+  void Flush() { enet_host_flush(host_); }
   void Send(const Bytes& p) {
     if (!peer_ || !connected) return;
     enet_peer_send(peer_, 0, enet_packet_create(p.data(), p.size(), ENET_PACKET_FLAG_RELIABLE));
@@ -370,6 +349,11 @@ TEST_F(NetAdmission, ForgedConnectionRequestsDoNotKeepAMachineOut) {
   };
   EXPECT_EQ(forge(16), 4);
   EXPECT_EQ(forge(8), 0) << "the address has its share of handshakes under way";
+  host.clock.Advance(99);
+  EXPECT_EQ(forge(8), 0) << "handshakes that may still be finishing are kept";
+  host.clock.Advance(1);
+  EXPECT_EQ(forge(8), 4) << "handshakes that had their round trip give way, to the share and no more";
+  EXPECT_EQ(forge(8), 0);
   host.clock.Advance(3000);
   host.Pump();
   EXPECT_EQ(forge(8), 4) << "unfinished handshakes give their slots back in time";
@@ -462,6 +446,95 @@ TEST_F(NetAdmission, AHandshakeFloodFromManyAddressesKeepsNoMachineOut) {
     std::printf("handshake flood from %d addresses, 4 a second each: the machine joined in %lld ms\n", addresses,
                 static_cast<long long>(took.count()));
   }
+}
+
+// Requests forged in a newcomer's name (from its address, each from a new
+// port, never finished) to a member it is to link up with, as someone who
+// sees none of their traffic can send them, 4 every quarter second and a
+// thousand times as fast: the member's share of handshakes for that address
+// is full of forged ones all along, and the newcomer links up with it all
+// the same, at once.
+TEST_F(NetAdmission, RequestsForgedInANewcomersNameDoNotKeepItsLinkOut) {
+  struct Rate {
+    const char* name;
+    int burst;
+    std::chrono::microseconds period;
+  };
+  for (const Rate& rate : {Rate{"4 every 250 ms", 4, 250ms}, Rate{"4 every ms", 4, 1ms}}) {
+    SCOPED_TRACE(rate.name);
+    DebugCapture log;
+    LoopbackHost host;
+    ASSERT_TRUE(host.Start());
+    PumpThread hostPump(&host.session);
+    NetSession member, newcomer;
+    ASSERT_EQ(JoinHonestly(member, "MEMBER"), 1);
+    const int memberPort = member.transport()->LocalPort();
+    ASSERT_NE(memberPort, 0);
+    RequestFlood flood("127.0.0.2", memberPort, rate.burst, rate.period);
+    int slot = -1;
+    std::chrono::milliseconds took{};
+    {
+      PumpThread memberPump(&member);
+      const auto floodIn = std::chrono::steady_clock::now() + 2s;
+      while (flood.sent() < 2 * rate.burst && std::chrono::steady_clock::now() < floodIn)
+        std::this_thread::sleep_for(1ms);
+      ASSERT_GE(flood.sent(), 2 * rate.burst) << "the flood is under way";
+      RegWriteString(kRegConfig, "NETBIND", "127.0.0.2");  // the newcomer's machine
+      slot = JoinHonestly(newcomer, "NEWCOMER");
+      const auto began = std::chrono::steady_clock::now();
+      while (slot >= 0 && newcomer.LinkedMachines() < 2 && std::chrono::steady_clock::now() - began < 5s) {
+        newcomer.Pump();
+        newcomer.WaitForTraffic(2);
+      }
+      took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    }
+    flood.Stop();
+    EXPECT_EQ(slot, 2);
+    EXPECT_EQ(newcomer.LinkedMachines(), 2) << "the newcomer never linked up with the member";
+    EXPECT_EQ(member.LinkedMachines(), 2);
+    EXPECT_FALSE(log.Mentions("refused as machine"));
+    std::printf("requests forged in the newcomer's name, %s (%d sent): linked up with the member in %lld ms\n",
+                rate.name, flood.sent(), static_cast<long long>(took.count()));
+    newcomer.Close();
+    member.Close();
+  }
+}
+
+// A member's request that carries the mark the member it goes to expects is
+// kept until its handshake finishes, however long the member takes to
+// acknowledge the answer (here three times as long as a request without a
+// mark is kept under a flood) and however many requests come in its name
+// meanwhile (4 a millisecond).
+TEST_F(NetAdmission, AMarkedRequestIsKeptUntilItsHandshakeFinishes) {
+  const int port = FreePortPair();
+  ASSERT_NE(port, 0);
+  const std::string store = WriteLoopbackSettings(port, false);
+  constexpr uint32_t kMark = 0x5EEDC0DEu;
+  auto member = MakeEnetTransport();
+  ASSERT_TRUE(member && member->Listen("MEMBER"));
+  member->ExpectMember(kMark);
+  std::atomic<int> linked{0};
+  Background polling([&] {
+    NetTransportEvent ev;
+    while (member->Poll(&ev)) linked += ev.kind == NetTransportEvent::kConnected ? 1 : 0;
+    std::this_thread::sleep_for(1ms);
+  });
+  RequestFlood flood("127.0.0.2", port, 4, 1ms);
+  RawMachine newcomer("127.0.0.2");
+  ASSERT_TRUE(newcomer.ok());
+  ASSERT_TRUE(newcomer.Until([&] { return flood.sent() >= 400; }, [] {}));  // the share is full of forged ones
+  newcomer.Connect(port, kMark);
+  newcomer.Flush();
+  std::this_thread::sleep_for(300ms);  // a slow machine: the answer waits unread
+  const int forgedMeanwhile = flood.sent();
+  EXPECT_TRUE(newcomer.Until([&] { return linked > 0; }, [] {}, 2000ms))
+      << "the member's request gave way to forged ones (" << forgedMeanwhile << " sent)";
+  EXPECT_TRUE(newcomer.connected);
+  flood.Stop();
+  polling.Stop();
+  member.reset();
+  std::filesystem::remove_all(std::filesystem::path(store).parent_path());
+  RegSetStorePath("");
 }
 
 // A machine that joins and brings no player learns nobody's address and

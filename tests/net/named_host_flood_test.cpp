@@ -132,30 +132,21 @@ TEST(NamedHostUnderTheFlood, ListedFirstInEveryLookAndJoinedWithinFiveSeconds) {
       sendto(from, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&asker), sizeof asker);
   });
 
-  std::vector<int> flooders;
-  for (int a = 1; a <= kFloodAddresses; ++a) {
-    flooders.push_back(sockets.At("127.0.1." + std::to_string(a)));
-    ASSERT_GE(flooders.back(), 0);
-  }
-  const Bytes question = Question();
-  const sockaddr_in searchPort = LoopbackAddress("127.0.0.1", port + 1);
-  auto nextRound = Clock::now();
-  Background flood([&] {
-    for (int f : flooders)
-      sendto(f, question.data(), question.size(), 0, reinterpret_cast<const sockaddr*>(&searchPort), sizeof searchPort);
-    nextRound += std::chrono::milliseconds(1000 / kFloodPerSecond);
-    std::this_thread::sleep_until(nextRound);
-  });
+  QuestionFlood flood(port + 1, kFloodAddresses, kFloodPerSecond);
+  ASSERT_TRUE(flood.ok());
 
-  // The player opens the session list: the flood fills it.
+  // The player opens the session list: the forgers hear the search and
+  // their answers fill it.
   NetSession seeker;
   ASSERT_EQ(seeker.SelectProvider(1, 0), kNetOk);
   seeker.EnumSessions();
-  for (int i = 0; i < 10; ++i) {
+  const auto opened = Clock::now();
+  while (!(heardAsker && seeker.FoundSession(kForgers - 1)) && MsSince(opened) < 5000) {
     seeker.RefreshSessions();
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(heardAsker) << "the forgers heard the search";
+  ASSERT_TRUE(seeker.FoundSession(kForgers - 1)) << "the forged answers are listed:" << Describe(seeker);
 
   // He types the host's address and port in the ADDRESS row; the list is
   // searched again at once, and he looks at it for a second and a half

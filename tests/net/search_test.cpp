@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -125,23 +126,15 @@ TEST_P(SessionSearchUnderAttack, TheRealHostIsListedOnceAtItsOwnAddress) {
     }
   });
 
-  std::vector<int> flooders;
-  if (c.attacks & kQuestionFlood)
-    for (int a = 1; a <= kFloodAddresses; ++a) {
-      flooders.push_back(socketAt(("127.0.1." + std::to_string(a)).c_str()));
-      ASSERT_GE(flooders.back(), 0);
-    }
-  const Bytes question = Question();
-  const sockaddr_in searchPort = LoopbackAddress("127.0.0.1", port + 1);
-  auto nextRound = Clock::now();
-  Background flood([&] {
-    if (flooders.empty()) return std::this_thread::sleep_for(10ms);
-    for (int f : flooders)
-      sendto(f, question.data(), question.size(), 0, reinterpret_cast<const sockaddr*>(&searchPort), sizeof searchPort);
-    nextRound += std::chrono::milliseconds(1000 / kFloodPerSecond);
-    std::this_thread::sleep_until(nextRound);
-  });
-  if (!flooders.empty()) std::this_thread::sleep_for(500ms);  // the flood is under way before the search
+  std::optional<QuestionFlood> flood;
+  if (c.attacks & kQuestionFlood) {
+    flood.emplace(port + 1, kFloodAddresses, kFloodPerSecond);
+    ASSERT_TRUE(flood->ok());
+    // The flood is under way before the search: half a second of it.
+    const auto floodIn = Clock::now() + 5s;
+    while (flood->rounds() < kFloodPerSecond / 2 && Clock::now() < floodIn) std::this_thread::sleep_for(10ms);
+    ASSERT_GE(flood->rounds(), kFloodPerSecond / 2);
+  }
 
   // The search as the session list makes it: once when the list opens,
   // then kept up to date while it is shown.
@@ -162,7 +155,7 @@ TEST_P(SessionSearchUnderAttack, TheRealHostIsListedOnceAtItsOwnAddress) {
     look();
     std::this_thread::sleep_for(50ms);
   }
-  flood.Stop();
+  if (flood) flood->Stop();
   neighbour.Stop();
   seeker.Close();
   server.Stop();

@@ -1,9 +1,11 @@
 #pragma once
 // The session search's datagrams as anyone on the network can write them:
 // a question, an answer with any port, name and token, reading an answer,
-// and asking a host's search port as a neighbour does.
+// asking a host's search port as a neighbour does, and a flood of questions.
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -78,5 +80,52 @@ bool AskHost(int s, int searchPort, Heard* out, Serve serve) {
   }
   return false;
 }
+
+// Questions to the search port at 127.0.0.1:`searchPort` from `addresses`
+// addresses (127.0.1.1 on, standing for other machines), each `perSecond`
+// times a second, far beyond their share of answers: on a thread of its own
+// until Stop or the end of the scope.
+class QuestionFlood {
+ public:
+  QuestionFlood(int searchPort, int addresses, int perSecond)
+      : flooders_(Open(addresses)), next_(std::chrono::steady_clock::now()),
+        thread_([this, searchPort, perSecond] {
+          const Bytes question = Question();
+          const sockaddr_in to = LoopbackAddress("127.0.0.1", searchPort);
+          for (int f : flooders_)
+            sendto(f, question.data(), question.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+          ++rounds_;
+          next_ += std::chrono::milliseconds(1000 / perSecond);
+          std::this_thread::sleep_until(next_);
+        }) {}
+  QuestionFlood(const QuestionFlood&) = delete;
+  QuestionFlood& operator=(const QuestionFlood&) = delete;
+  ~QuestionFlood() {
+    Stop();
+    for (int f : flooders_)
+      if (f >= 0) close(f);
+  }
+  // Whether every address has its socket.
+  bool ok() const {
+    for (int f : flooders_)
+      if (f < 0) return false;
+    return true;
+  }
+  // Rounds of questions sent so far, one from every address each.
+  int rounds() const { return rounds_; }
+  void Stop() { thread_.Stop(); }
+
+ private:
+  static std::vector<int> Open(int addresses) {
+    std::vector<int> out;
+    for (int a = 1; a <= addresses; ++a) out.push_back(NonBlockingUdp(("127.0.1." + std::to_string(a)).c_str()));
+    return out;
+  }
+
+  const std::vector<int> flooders_;
+  std::chrono::steady_clock::time_point next_;
+  std::atomic<int> rounds_{0};
+  Background thread_;
+};
 
 }  // namespace searchwire
