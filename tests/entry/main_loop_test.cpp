@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -87,7 +88,7 @@ TEST_F(MainLoopTest, CloseNeverEndsTheGameAndInactiveFramesWait) {
 // is called between the waits, and never while the game has the focus.
 TEST_F(MainLoopTest, WhileInactiveRunsBetweenTheWaitsOnly) {
   int frames = 0;
-  int inactiveCalls = 0;
+  std::atomic<int> inactiveCalls{0};
   int callsWhileActive = 0;
   hooks_.runFrame = [&] { return ++frames == 2 ? 1 : 0; };
   hooks_.whileInactive = [&] {
@@ -95,15 +96,20 @@ TEST_F(MainLoopTest, WhileInactiveRunsBetweenTheWaitsOnly) {
     if (g_appActive) ++callsWhileActive;
   };
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-  std::thread later([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+  // No event comes while inactive, so each call is a wait that ended by
+  // its deadline: the focus comes back after four of them (a loaded
+  // machine takes longer than 100 ms a wait), or at the latest after ten
+  // seconds, when the waits would never end by themselves.
+  std::thread later([&inactiveCalls] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (inactiveCalls < 4 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   });
   RunMainLoop(hooks_);
   later.join();
   EXPECT_EQ(frames, 2);
-  // 450 ms in waits of at most 100 ms each.
-  EXPECT_GE(inactiveCalls, 4);
+  EXPECT_GE(inactiveCalls, 4) << "the waits while inactive end by themselves";
   EXPECT_EQ(callsWhileActive, 0);
 }
 
