@@ -38,8 +38,10 @@ std::vector<LockPlace> Places() {
     places.push_back({JoinPath(runtime, kLockName), false, false});
   if (std::string state = GameStateFolder(); !state.empty())
     places.push_back({JoinPath(state, kLockName), true, false});
+  // A relative TMPDIR is passed over like a relative XDG folder: nothing of
+  // the game's goes into the folder it was started from.
   const char* tmp = std::getenv("TMPDIR");
-  const std::string dir = (tmp && *tmp) ? tmp : "/tmp";
+  const std::string dir = (tmp && tmp[0] == '/') ? tmp : "/tmp";
   places.push_back({JoinPath(dir, "kelvanthrop-" + std::to_string(::geteuid()) + ".lock"), false, true});
   return places;
 }

@@ -54,7 +54,8 @@ class SingleInstanceLock {
   // The places of the lock file, in the order every copy takes them:
   // $XDG_RUNTIME_DIR/kelvanthrop.lock (when the variable names an absolute
   // path), the kelvanthrop.lock of the game's state folder, and the last
-  // resort, a per-user file in the temporary directory ($TMPDIR, else /tmp).
+  // resort, a per-user file in the temporary directory ($TMPDIR when it is
+  // an absolute path, else /tmp).
   static std::vector<std::string> LockPlaces();
 
  private:

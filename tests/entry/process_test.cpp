@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "platform/presenter.h"
 #include "platform/single_instance.h"
 #include "platform/window_events.h"
+#include "tests/support/own_namespace.h"
 #include "tests/support/x_server.h"
 
 extern char** environ;
@@ -203,6 +205,48 @@ class ScopedEnv {
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// Set in the run of a test again inside a user and mount namespace of its
+// own, where its cases with a read-only folder or a password file of the
+// test's own run.
+constexpr char kOwnNamespace[] = "KEL_ENTRY_OWN_NAMESPACE";
+
+// After the cases that need no mount ran here: the current test again in a
+// namespace of its own, for its cases that need one (skipped, saying why,
+// where no namespace with a read-only bind mount can be made). `dir` is a
+// folder of the test's to try the mount on.
+void RunMountCasesInOwnNamespace(const std::string& dir) {
+  const std::string d = ShellQuoted(dir);
+  std::string why;
+  const int status = RerunInOwnNamespace(kOwnNamespace, "1", "",
+                                         "mount --bind " + d + " " + d + " && mount -o remount,bind,ro " + d, &why);
+  if (status < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(status, 0) << "the cases in a namespace of the test's own failed: their output is above";
+}
+
+// Mounts over folders for one case (in the namespace of the test's own),
+// taken away when the case ends.
+class CaseMounts {
+ public:
+  // Each folder read-only; false (with a test failure) when one cannot be.
+  bool ReadOnly(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders)
+      if (!Add(folder, ScopedMount::Kind::kReadOnly)) return false;
+    return true;
+  }
+  bool Add(const std::string& target, ScopedMount::Kind kind, const std::string& source = "") {
+    mounts_.push_back(std::make_unique<ScopedMount>(target, kind, source));
+    EXPECT_FALSE(mounts_.back()->Failed()) << "no mount over " << target;
+    return !mounts_.back()->Failed();
+  }
+  void Clear() {
+    while (!mounts_.empty()) mounts_.pop_back();  // the last made goes first
+  }
+  ~CaseMounts() { Clear(); }
+
+ private:
+  std::vector<std::unique_ptr<ScopedMount>> mounts_;
+};
+
 class GameProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -331,9 +375,14 @@ TEST_F(GameProcessTest, CopiesWithAndWithoutARuntimeDirectoryMeetInTheStateFolde
   }
 }
 
-// Relative or empty XDG folders are not folders the desktop's rules allow:
-// the game takes its defaults under HOME and makes nothing in the folder it
-// was started from (not even in a folder there named as the variable says).
+// Relative or empty XDG folders (and TMPDIR) are not folders the desktop's
+// rules allow: the game takes its defaults under the home folder and makes
+// nothing in the folder it was started from (not even in a folder there
+// named as the variable says). Without HOME the home folder is the one the
+// password database gives; where that is no absolute path either, the game
+// keeps nothing (its lock goes to the temporary directory) and says that
+// its settings were not saved. Those cases run in a namespace of the test's
+// own, with a password file and a temporary directory of its own.
 TEST_F(GameProcessTest, RelativeOrEmptyXdgFoldersMakeNothingInTheWorkingFolder) {
   namespace fs = std::filesystem;
   ScopedDir scoped("relative-xdg");
@@ -345,34 +394,69 @@ TEST_F(GameProcessTest, RelativeOrEmptyXdgFoldersMakeNothingInTheWorkingFolder) 
     std::sort(names.begin(), names.end());
     return names;
   };
-  for (const char* value : {"rel", ""}) {
-    const std::string v = value;
-    SCOPED_TRACE("XDG folders \"" + v + "...\"");
-    fs::remove_all(work);
-    fs::remove_all(home);
-    fs::create_directories(home);
-    Env env = HeadlessEnv(dir);
-    env["HOME"] = home;
-    env["KELVANTHROP_CONFIG_DIR"] = kUnset;
-    env["KELVANTHROP_EXIT_AT_MENU"] = "1";
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-      env[var] = v.empty() ? v : v + var;
-      // Folders of those names already there, as a player might have them.
-      if (!v.empty()) fs::create_directories(work + "/" + v + var);
+  struct Home {
+    const char* what;
+    bool unset;               // HOME unset (in the namespace)
+    std::string passwdHome;   // then the password database's home for this user
+    bool keptUnderHome;       // the game's files go under `home`; else nowhere
+  };
+  const std::vector<Home> homes = {
+      {"HOME set", false, "", true},
+      {"HOME unset, the password database's home", true, home, true},
+      // Taken from the working folder, that would be work/home.
+      {"HOME unset, a relative home in the password database", true, "home", false},
+  };
+  const bool inNamespace = InOwnNamespace(kOwnNamespace);
+  for (const Home& h : homes) {
+    if (h.unset != inNamespace) continue;
+    for (const char* value : {"rel", ""}) {
+      const std::string v = value;
+      SCOPED_TRACE(std::string(h.what) + ", XDG folders \"" + v + "...\"");
+      fs::remove_all(work);
+      fs::remove_all(home);
+      fs::create_directories(home);
+      CaseMounts mounts;
+      if (h.unset) {
+        WriteText(dir + "/passwd", "root:x:0:0:root:" + h.passwdHome + ":/bin/sh\n");
+        if (!mounts.Add("/etc/passwd", ScopedMount::Kind::kBind, dir + "/passwd") ||
+            !mounts.Add("/tmp", ScopedMount::Kind::kTmpfs))
+          continue;
+      }
+      Env env = HeadlessEnv(dir);
+      env["HOME"] = h.unset ? kUnset : home;
+      env["KELVANTHROP_CONFIG_DIR"] = kUnset;
+      env["KELVANTHROP_EXIT_AT_MENU"] = "1";
+      for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        env[var] = v.empty() ? v : v + var;
+        // Folders of those names already there, as a player might have them.
+        if (!v.empty()) fs::create_directories(work + "/" + v + var);
+      }
+      fs::create_directories(work);
+      const std::vector<std::string> before = listing(work);
+      Child game = Spawn({GameBinary()}, env, dir + "/game.log", work);
+      const bool ended = WaitExit(game, 120);
+      const std::string log = ReadFile(game.log);
+      ASSERT_TRUE(ended) << log;
+      EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << log;
+      EXPECT_NE(log.find("main menu reached"), std::string::npos) << log;
+      EXPECT_EQ(listing(work), before) << log;
+      if (h.keptUnderHome) {
+        // The defaults under the home folder took what the game keeps.
+        EXPECT_TRUE(fs::is_regular_file(home + "/.local/state/kelvanthrop/kelvanthrop.lock"));
+        EXPECT_TRUE(fs::is_directory(home + "/.local/share/kelvanthrop"));
+        EXPECT_TRUE(fs::is_regular_file(home + "/.config/kelvanthrop/settings.ini"));
+      } else {
+        EXPECT_TRUE(fs::is_empty(home));
+        EXPECT_TRUE(fs::is_regular_file("/tmp/kelvanthrop-" + std::to_string(::geteuid()) + ".lock"));
+        EXPECT_EQ(log.find("No lock file could be made"), std::string::npos) << log;
+        EXPECT_NE(log.find("MessageBox [Kelvanthrop]: The settings were not saved (there is no home folder): "
+                           "~/.config/kelvanthrop/settings.ini"),
+                  std::string::npos)
+            << log;
+      }
     }
-    fs::create_directories(work);
-    const std::vector<std::string> before = listing(work);
-    Child game = Spawn({GameBinary()}, env, dir + "/game.log", work);
-    const bool ended = WaitExit(game, 120);
-    const std::string log = ReadFile(game.log);
-    ASSERT_TRUE(ended) << log;
-    EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << log;
-    EXPECT_NE(log.find("main menu reached"), std::string::npos) << log;
-    EXPECT_EQ(listing(work), before) << log;
-    // The defaults under HOME took what the game keeps.
-    EXPECT_TRUE(fs::is_regular_file(home + "/.local/state/kelvanthrop/kelvanthrop.lock"));
-    EXPECT_TRUE(fs::is_directory(home + "/.local/share/kelvanthrop"));
   }
+  if (!inNamespace) RunMountCasesInOwnNamespace(dir);
 }
 
 // Where no lock can be made at all, the game still starts, and tells the
