@@ -230,7 +230,10 @@ int OpenRegularFile(const std::string& path) {
 
 int OpenOwnFile(const std::string& path, int access, const char** why) {
   const char* wrong = nullptr;
-  const int fd = ::open(path.c_str(), access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  // Only a file opened to be written is made: one opened read-only is
+  // looked at where it already stands.
+  const int create = (access & O_ACCMODE) == O_RDONLY ? 0 : O_CREAT;
+  const int fd = ::open(path.c_str(), access | create | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0)
     wrong = std::strerror(errno);

@@ -40,7 +40,9 @@ int OpenRegularFile(const std::string& path);
 // place, such as a record or a lock, only when it is a regular file of this
 // user's with no other name: never through a link, never waiting on a FIFO,
 // never into another file through a hard link. `access` is O_WRONLY or
-// O_RDWR, with O_APPEND where wanted. Returns the descriptor (close-on-exec,
+// O_RDWR, with O_APPEND where wanted, or O_RDONLY, which makes nothing: the
+// file must be there already (as a lock another copy made in a folder this
+// one cannot write). Returns the descriptor (close-on-exec,
 // non-blocking, which changes nothing for a regular file), or -1 with *why
 // (when given) saying why in a few words.
 int OpenOwnFile(const std::string& path, int access, const char** why = nullptr);

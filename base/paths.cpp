@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 bool Exists(const std::string& p) {
@@ -101,15 +104,39 @@ bool MakeFolderOf(const std::string& filePath) {
   return MakeDirectories(filePath.substr(0, slash));
 }
 
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+  // A buffer of its own: getpwuid's static record would be another
+  // thread's to overwrite.
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd entry {};
+  passwd* found = nullptr;
+  while (::getpwuid_r(::geteuid(), &entry, buf.data(), buf.size(), &found) == ERANGE && buf.size() < (1u << 20))
+    buf.resize(buf.size() * 2);
+  if (found && found->pw_dir && found->pw_dir[0] == '/') return found->pw_dir;
+  return "";
+}
+
 std::string XdgBaseFolder(const char* variable, const char* underHome) {
   if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
   if (!underHome) return "";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return "";
-  return JoinPath(home, underHome);
+  const std::string home = HomeFolder();
+  return home.empty() ? home : JoinPath(home, underHome);
 }
 
-std::string GameStateFolder() {
-  const std::string dir = XdgBaseFolder("XDG_STATE_HOME", ".local/state");
+namespace {
+std::string GameFolderUnder(const char* variable, const char* underHome) {
+  const std::string dir = XdgBaseFolder(variable, underHome);
   return dir.empty() ? dir : JoinPath(dir, "kelvanthrop");
 }
+}  // namespace
+
+std::string GameStateFolder() { return GameFolderUnder("XDG_STATE_HOME", ".local/state"); }
+
+std::string GameConfigFolder() {
+  if (const char* own = std::getenv("KELVANTHROP_CONFIG_DIR"); own && *own) return own;
+  return GameFolderUnder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string GameDataFolder() { return GameFolderUnder("XDG_DATA_HOME", ".local/share"); }

@@ -21,15 +21,31 @@ bool MakeDirectories(const std::string& dir);
 // Makes the folder a file lives in, as MakeDirectories does; true when it
 // exists afterwards (or the path names no folder: "name", "/name").
 bool MakeFolderOf(const std::string& filePath);
+// The user's home folder: $HOME when it is an absolute path, else the home
+// the password database gives this user (a program started without HOME,
+// as from a service or `env -i`, still finds it); empty when neither is an
+// absolute path. Never the working folder: files kept there would be
+// scattered wherever the game was started.
+std::string HomeFolder();
 // A base folder of the desktop's rules: the value of `variable` (such as
-// "XDG_CONFIG_HOME") when it is an absolute path, else $HOME/`underHome`
-// (such as ".config"). A relative or empty value is not a folder those rules
-// allow, and is passed over as if unset: taken from the working folder, it
-// would scatter the game's files wherever it was started. Empty when neither
-// gives a folder (or, with no `underHome`, when the variable gives none).
+// "XDG_CONFIG_HOME") when it is an absolute path, else HomeFolder()/
+// `underHome` (such as ".config"). A relative or empty value is not a folder
+// those rules allow, and is passed over as if unset: taken from the working
+// folder, it would scatter the game's files wherever it was started. Empty
+// when neither gives a folder (or, with no `underHome`, when the variable
+// gives none).
 std::string XdgBaseFolder(const char* variable, const char* underHome);
-// The game's folder for what it keeps of its own runs (the record of its
-// messages, a place of its one-copy lock):
-// $XDG_STATE_HOME/kelvanthrop, else ~/.local/state/kelvanthrop; empty when
-// neither gives a folder. Not made here.
+// The game's own folders, none of them made here; each is empty when no
+// folder can be found for it (no absolute XDG value and no home folder), and
+// the game then keeps nothing of that kind rather than keep it in the
+// working folder.
+// What it keeps of its own runs (the record of its messages, a place of its
+// one-copy lock): $XDG_STATE_HOME/kelvanthrop, else
+// ~/.local/state/kelvanthrop.
 std::string GameStateFolder();
+// The settings: $KELVANTHROP_CONFIG_DIR, else $XDG_CONFIG_HOME/kelvanthrop,
+// else ~/.config/kelvanthrop.
+std::string GameConfigFolder();
+// The saved games: $XDG_DATA_HOME/kelvanthrop, else
+// ~/.local/share/kelvanthrop.
+std::string GameDataFolder();

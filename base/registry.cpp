@@ -1,6 +1,5 @@
 #include "base/registry.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,17 +118,15 @@ std::string Unquote(const std::string& q) {
   return out;
 }
 
+// Where the store would be, as the player is shown it when there is no
+// folder for it.
+constexpr char kNoHomeStorePath[] = "~/.config/kelvanthrop/settings.ini";
+
+// Empty when the settings have no folder: they are then neither read nor
+// written (never kept in the working folder).
 std::string DefaultPath() {
-  std::string dir;
-  if (const char* d = std::getenv("KELVANTHROP_CONFIG_DIR"); d && *d) {
-    dir = d;
-  } else if (std::string config = XdgBaseFolder("XDG_CONFIG_HOME", ".config"); !config.empty()) {
-    dir = config + "/kelvanthrop";
-  } else {
-    const passwd* pw = ::getpwuid(::getuid());
-    dir = std::string(pw ? pw->pw_dir : ".") + "/.config/kelvanthrop";
-  }
-  return dir + "/settings.ini";
+  const std::string dir = GameConfigFolder();
+  return dir.empty() ? dir : JoinPath(dir, "settings.ini");
 }
 
 std::string PathLocked() { return g_overridePath.empty() ? DefaultPath() : g_overridePath; }
@@ -389,6 +386,14 @@ bool Write(const char* key, const std::vector<RegValue>& values) {
     return false;
   }
   Cache& cache = LoadedLocked();
+  if (cache.path.empty()) {
+    // No folder for the store at all: the values hold for this run only. The
+    // player is shown where the file would be, had he a home folder.
+    Report("Settings not saved: no folder for them (HOME and XDG_CONFIG_HOME name none, and the user has no "
+           "home folder).");
+    Failed(kNoHomeStorePath, "there is no home folder");
+    return false;
+  }
   // Rewriting a store that is there but could not be read would replace
   // every setting in it with these values.
   if (cache.unreadable) {

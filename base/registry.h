@@ -19,7 +19,9 @@
 // output, with the path and the reason.
 //
 // The file lives in $KELVANTHROP_CONFIG_DIR, else $XDG_CONFIG_HOME/kelvanthrop,
-// else ~/.config/kelvanthrop, as "settings.ini".
+// else ~/.config/kelvanthrop, as "settings.ini" (GameConfigFolder). Where
+// none of them gives a folder, the store has no file: reads find nothing,
+// and every write fails with "there is no home folder".
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -137,7 +137,8 @@ SaveGameRecord SnapshotGame() {
 }
 
 std::string SaveGamePath(int slot) {
-  if (slot < 0 || slot >= kSaveGameSlots) return "";
+  // No folder for the saves: none are kept, rather than in the working folder.
+  if (slot < 0 || slot >= kSaveGameSlots || g_saveGamePath.GetLength() == 0) return "";
   char name[16];
   std::snprintf(name, sizeof name, "game%d.dat", slot);
   return JoinPath(g_saveGamePath.c_str(), name);

@@ -49,7 +49,8 @@ SaveGameError DecodeSaveGame(const uint8_t* data, size_t size, SaveGameRecord* o
 // g_trainingEvent, g_players, g_localPlayers).
 SaveGameRecord SnapshotGame();
 
-// g_saveGamePath + "game" + slot + ".dat"; "" for a slot outside 0..4.
+// g_saveGamePath + "game" + slot + ".dat"; "" for a slot outside 0..4, and when
+// there is no save-game folder (an empty g_saveGamePath).
 std::string SaveGamePath(int slot);
 // False when the slot is bad or the file could not be written whole (the
 // previous file of the slot then stays as it was).

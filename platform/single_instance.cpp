@@ -23,9 +23,9 @@ SingleInstanceLock* g_heldLock = nullptr;
 
 struct LockPlace {
   std::string path;
-  // The state folder is the game's own and is made when missing; the
-  // runtime directory is the session's, made by the system or not at all
-  // (a copy that made it would put the next copy in another place).
+  // The game's own folders are made when missing; the runtime directory is
+  // the session's, made by the system or not at all (a copy that made it
+  // would put the next copy in another place).
   bool makeFolder = false;
   // The temporary directory is the last resort, used only by a copy that can
   // hold the lock in none of the places before it.
@@ -36,25 +36,40 @@ std::vector<LockPlace> Places() {
   std::vector<LockPlace> places;
   if (std::string runtime = XdgBaseFolder("XDG_RUNTIME_DIR", nullptr); !runtime.empty())
     places.push_back({JoinPath(runtime, kLockName), false, false});
-  if (std::string state = GameStateFolder(); !state.empty())
-    places.push_back({JoinPath(state, kLockName), true, false});
+  // The state folder, then the folders of the files two copies would share:
+  // the settings' and the saves'.
+  for (const std::string& folder : {GameStateFolder(), GameConfigFolder(), GameDataFolder()})
+    if (!folder.empty()) places.push_back({JoinPath(folder, kLockName), true, false});
+  // A relative TMPDIR is passed over like a relative XDG folder: nothing of
+  // the game's goes into the folder it was started from.
   const char* tmp = std::getenv("TMPDIR");
-  const std::string dir = (tmp && *tmp) ? tmp : "/tmp";
+  const std::string dir = (tmp && tmp[0] == '/') ? tmp : "/tmp";
   places.push_back({JoinPath(dir, "kelvanthrop-" + std::to_string(::geteuid()) + ".lock"), false, true});
   return places;
 }
 
 // Opens the lock file at path when it is one the lock may use (the lock
-// file is cut and written into, which must never reach another file). -1
-// when it is not.
-int OpenLockFile(const std::string& path) {
+// file is cut and written into, which must never reach another file), for
+// reading and writing, made when missing. Where that cannot be (a folder or
+// a file this copy cannot write), an existing lock file is opened read-only:
+// *writable is false then. -1 when neither can be.
+int OpenLockFile(const std::string& path, bool* writable) {
   const char* why = "";
-  const int fd = OpenOwnFile(path, O_RDWR, &why);
-  if (fd < 0) DebugPrintf("single-instance lock %s not used: %s\n", path.c_str(), why);
+  int fd = OpenOwnFile(path, O_RDWR, &why);
+  *writable = fd >= 0;
+  if (fd < 0) {
+    fd = OpenOwnFile(path, O_RDONLY);
+    if (fd >= 0)
+      DebugPrintf("single-instance lock %s read-only (%s): shared\n", path.c_str(), why);
+    else
+      DebugPrintf("single-instance lock %s not used: %s\n", path.c_str(), why);
+  }
   return fd;
 }
 
-enum class Taken { kTaken, kHeld, kUnusable, kAlreadyHeld };
+// kShared: a lock file this copy could only read, held by it with a shared
+// lock.
+enum class Taken { kTaken, kShared, kHeld, kUnusable, kAlreadyHeld };
 
 bool SameFile(int a, int b) {
   struct stat sa {}, sb {};
@@ -63,20 +78,31 @@ bool SameFile(int a, int b) {
 
 // Takes the lock at place; `held` are the files this copy has taken already
 // (two places may be one file: a runtime directory that is the state
-// folder, or a link to it).
-Taken TakeLock(const LockPlace& place, const std::vector<int>& held, int* fdOut) {
+// folder, or a link to it; a settings folder that is the saves folder).
+//
+// A place whose lock file this copy cannot write still tells whether
+// another copy holds it: flock works on a descriptor opened read-only. Such
+// a file is locked shared, which fails while another copy holds it whole
+// (another copy runs), and while this copy has it, stops a copy that can
+// write it from taking it whole. Where the lock file is not there and cannot
+// be made (a read-only folder), no other copy holds a lock there either:
+// every copy makes and refuses the same files, so the place is passed over.
+// So is one with something else in the lock's way (a link, a FIFO, a folder,
+// another user's file), which every copy refuses alike.
+Taken TakeLock(const LockPlace& place, const std::vector<SingleInstanceLock::Held>& held, int* fdOut) {
   if (place.makeFolder) MakeFolderOf(place.path);
-  const int fd = OpenLockFile(place.path);
+  bool writable = false;
+  const int fd = OpenLockFile(place.path, &writable);
   if (fd < 0) return Taken::kUnusable;
-  for (const int h : held) {
-    if (SameFile(fd, h)) {
+  for (const SingleInstanceLock::Held& h : held) {
+    if (SameFile(fd, h.fd)) {
       ::close(fd);
       return Taken::kAlreadyHeld;
     }
   }
   int rc;
   do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    rc = ::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     const int err = errno;
@@ -86,7 +112,7 @@ Taken TakeLock(const LockPlace& place, const std::vector<int>& held, int* fdOut)
     return Taken::kUnusable;
   }
   *fdOut = fd;
-  return Taken::kTaken;
+  return writable ? Taken::kTaken : Taken::kShared;
 }
 }  // namespace
 
@@ -119,11 +145,12 @@ bool SingleInstanceLock::HolderIsLeaving() const {
 }
 
 void SingleInstanceLock::MarkLeaving() {
-  // Every file this copy holds says so: a copy that meets this one at any of
-  // them waits for it to go.
-  for (const int fd : fds_) {
-    if (::ftruncate(fd, 0) != 0 ||
-        ::pwrite(fd, kLeaving, sizeof kLeaving - 1, 0) != static_cast<ssize_t>(sizeof kLeaving - 1))
+  // Every file this copy holds and can write says so: a copy that meets this
+  // one at any of them waits for it to go.
+  for (const Held& h : fds_) {
+    if (!h.exclusive) continue;
+    if (::ftruncate(h.fd, 0) != 0 ||
+        ::pwrite(h.fd, kLeaving, sizeof kLeaving - 1, 0) != static_cast<ssize_t>(sizeof kLeaving - 1))
       DebugPrintf("single-instance lock: cannot say so: %s\n", std::strerror(errno));
   }
 }
@@ -143,36 +170,48 @@ SingleInstanceLock::Result SingleInstanceLock::AcquireWaiting(uint32_t graceMs, 
   }
 }
 
+namespace {
+bool AnyExclusive(const std::vector<SingleInstanceLock::Held>& held) {
+  for (const SingleInstanceLock::Held& h : held)
+    if (h.exclusive) return true;
+  return false;
+}
+}  // namespace
+
 SingleInstanceLock::Result SingleInstanceLock::Acquire() {
-  if (IsHeld()) return Result::kAcquired;
+  if (IsHeld()) return AnyExclusive(fds_) ? Result::kAcquired : Result::kUnavailable;
   path_.clear();
   // The lock is taken at every place that can hold one: copies started with
   // different places (one without a runtime directory, or started before
-  // that directory was made) still share a place where they meet, and a
-  // lock held by another copy at any place means another copy runs. Every
-  // copy takes the places in the same order, so of two copies starting at
-  // once one gets them all.
-  std::vector<int> taken;
+  // that directory was made, or with a state folder it cannot write) still
+  // share a place where they meet, at the latest in the folders of the files
+  // they would share, and a lock held by another copy at any place means
+  // another copy runs. Every copy takes the places in the same order, so of
+  // two copies starting at once one gets them all.
+  std::vector<Held> taken;
   std::string first;
   for (const LockPlace& place : Places()) {
-    if (place.lastResort && !taken.empty()) break;
+    if (place.lastResort && AnyExclusive(taken)) break;
     int fd = -1;
-    switch (TakeLock(place, taken, &fd)) {
+    const Taken how = TakeLock(place, taken, &fd);
+    switch (how) {
       case Taken::kUnusable:
       case Taken::kAlreadyHeld:
         continue;
       case Taken::kHeld:
-        for (const int f : taken) ::close(f);  // closing drops the lock
+        for (const Held& h : taken) ::close(h.fd);  // closing drops the lock
         path_ = place.path;
         return Result::kAnotherRunning;
       case Taken::kTaken:
+      case Taken::kShared:
         break;
     }
-    // A leaver's word from an earlier run is not this copy's.
-    if (::ftruncate(fd, 0) != 0)
+    // A leaver's word from an earlier run is not this copy's (a file it
+    // can only read keeps what it says).
+    if (how == Taken::kTaken && ::ftruncate(fd, 0) != 0)
       DebugPrintf("single-instance lock %s not cleared: %s\n", place.path.c_str(), std::strerror(errno));
     if (taken.empty()) first = place.path;
-    taken.push_back(fd);
+    taken.push_back({fd, how == Taken::kTaken});
   }
   if (taken.empty()) {
     DebugPrintf("single-instance lock: no place can hold it\n");
@@ -181,15 +220,21 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire() {
   fds_ = std::move(taken);
   path_ = first;
   g_heldLock = this;
+  if (!AnyExclusive(fds_)) {
+    // Only files this copy can read: it stops copies that could write them,
+    // but not another one like itself.
+    DebugPrintf("single-instance lock: no lock file could be written\n");
+    return Result::kUnavailable;
+  }
   return Result::kAcquired;
 }
 
 void SingleInstanceLock::Release() {
   if (!IsHeld()) return;
   if (g_heldLock == this) g_heldLock = nullptr;
-  for (const int fd : fds_) {
-    ::flock(fd, LOCK_UN);
-    ::close(fd);
+  for (const Held& h : fds_) {
+    ::flock(h.fd, LOCK_UN);
+    ::close(h.fd);
   }
   fds_.clear();
 }

@@ -3,18 +3,25 @@
 // file for as long as it runs. The system drops the lock when the process
 // ends in any way, so a crashed copy never blocks the next start.
 //
-// The lock is taken in every place that can hold one, of the user's runtime
-// directory and the game's state folder (a place cannot hold it when it is
-// not set, not there, not a directory we can write, or has something other
-// than a lock file of ours in the way). A lock held by another copy in any
-// of them means another copy runs: a copy started without a runtime
-// directory, or before the directory was made, meets the others in the state
-// folder. Only a copy that can use neither place takes its lock in the
-// temporary directory.
+// The lock is taken in every place that can hold one: the user's runtime
+// directory, the game's state folder, and the folders of the files two
+// copies would share, the settings' and the saves'. A lock held by another
+// copy in any of them means another copy runs. So copies meet wherever they
+// would share files: a copy started without a runtime directory, or before
+// the directory was made, or with a state folder it cannot write, still
+// meets the others at its settings and its saves. Only a copy that can take
+// the lock in none of them takes it in the temporary directory.
+//
+// A place cannot hold the lock when it is not set, not there, not a folder
+// the copy can write, or has something other than a lock file of ours in the
+// way. Where the copy cannot write the lock file but it is there (a
+// read-only folder), the copy still tells whether another copy holds it, and
+// holds it shared so that a copy that can write it is refused. Where no lock
+// file is there and none can be made, no other copy holds one there either.
 //
 // A copy on its way out (the player chose QUIT: the credits picture, the
 // shutdown) still holds the lock for a few seconds. It writes "leaving" into
-// the lock file, and a copy started meanwhile waits for it to go instead of
+// the lock files, and a copy started meanwhile waits for it to go instead of
 // refusing to start.
 #include <cstdint>
 #include <string>
@@ -25,7 +32,9 @@ class SingleInstanceLock {
   enum class Result {
     kAcquired,        // this is the only copy
     kAnotherRunning,  // another copy holds the lock
-    kUnavailable,     // no place could hold a lock; the game runs unguarded
+    kUnavailable,     // no place could hold a lock of this copy's alone (at
+                      // most it holds read-only ones, shared): the game runs
+                      // unguarded
   };
 
   SingleInstanceLock() = default;
@@ -53,12 +62,21 @@ class SingleInstanceLock {
 
   // The places of the lock file, in the order every copy takes them:
   // $XDG_RUNTIME_DIR/kelvanthrop.lock (when the variable names an absolute
-  // path), the kelvanthrop.lock of the game's state folder, and the last
-  // resort, a per-user file in the temporary directory ($TMPDIR, else /tmp).
+  // path), the kelvanthrop.lock of the game's state folder, of its settings'
+  // folder and of its saves' folder (those that can be found), and the last
+  // resort, a per-user file in the temporary directory ($TMPDIR when it is
+  // an absolute path, else /tmp).
   static std::vector<std::string> LockPlaces();
 
+  // A lock file held: whole (opened to be written), or shared (a file this
+  // copy can only read).
+  struct Held {
+    int fd = -1;
+    bool exclusive = false;
+  };
+
  private:
-  std::vector<int> fds_;  // the lock files held, each with its lock
+  std::vector<Held> fds_;  // the lock files held, each with its lock
   std::string path_;
 };
 

@@ -89,8 +89,8 @@ std::string DefaultDataRoot() {
 }
 
 std::string DefaultSaveGamePath() {
-  const std::string data = XdgBaseFolder("XDG_DATA_HOME", ".local/share");
-  return data.empty() ? "./saves/" : data + "/kelvanthrop/";
+  const std::string data = GameDataFolder();
+  return data.empty() ? data : data + "/";
 }
 
 bool IsLowMemory(uint64_t physicalBytes) { return physicalBytes < kLowMemoryBytes; }

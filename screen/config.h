@@ -63,7 +63,9 @@ void ApplyConfiguredMixerVolumes();
 
 // Default directories: <root>/program/, <root>/data/, <root>/video/ where
 // root is $KELVANTHROP_DATA_ROOT, else "gamedata" beside the executable; saves
-// in $XDG_DATA_HOME/kelvanthrop/ (else ~/.local/share/kelvanthrop/).
+// in $XDG_DATA_HOME/kelvanthrop/ (else ~/.local/share/kelvanthrop/), or
+// nowhere (an empty path: every save fails and the player is told so) when
+// neither gives a folder.
 std::string DefaultDataRoot();
 std::string DefaultSaveGamePath();
 

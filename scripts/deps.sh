@@ -11,7 +11,7 @@ PACKAGES=(
   libenet-dev zlib1g-dev libfreetype-dev libfontconfig-dev libpng-dev
   libcairo2-dev fonts-dejavu-core espeak-ng
   xvfb xauth xdotool python3
-  iproute2 util-linux  # ip and unshare: the process tests' network namespaces
+  iproute2 util-linux  # ip, unshare and mount: the process tests' network and mount namespaces
 )
 # clang only for the optional libFuzzer build.
 if [ "${KEL_WITH_CLANG:-0}" = 1 ]; then

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,11 +30,17 @@ TEST(Paths, ResolvesMixedCaseAndBackslashes) {
 }
 
 // Only an absolute path is a base folder; anything else (relative, empty,
-// unset) gives the default under HOME, or nothing without one.
+// unset) gives the default under the home folder. HOME is the home folder
+// only when it is an absolute path; else the password database's home is,
+// and without either there is no folder at all, never the working folder.
 TEST(Paths, XdgBaseFoldersAreAbsoluteOrTheDefault) {
   const char* oldVar = std::getenv("KEL_TEST_XDG");
   const char* oldHome = std::getenv("HOME");
   const std::string savedVar = oldVar ? oldVar : "", savedHome = oldHome ? oldHome : "";
+  const passwd* pw = ::getpwuid(::geteuid());
+  // The home this user's entry gives, where it is an absolute path.
+  const std::string pwHome = pw && pw->pw_dir && pw->pw_dir[0] == '/' ? pw->pw_dir : "";
+  auto underPwHome = [&pwHome](const char* under) { return pwHome.empty() ? "" : JoinPath(pwHome, under); };
   struct Case {
     const char* value;  // nullptr: unset
     const char* home;   // nullptr: unset
@@ -48,14 +56,17 @@ TEST(Paths, XdgBaseFoldersAreAbsoluteOrTheDefault) {
       {nullptr, "/h/", ".local/share", "/h/.local/share"},
       {"relrun", "/h", nullptr, ""},
       {"", "/h", nullptr, ""},
-      {nullptr, nullptr, ".config", ""},
-      {"rel", "", ".config", ""},
+      {"relrun", nullptr, nullptr, ""},
+      {nullptr, nullptr, ".config", underPwHome(".config")},
+      {"rel", "", ".config", underPwHome(".config")},
+      {"rel", "relhome", ".local/share", underPwHome(".local/share")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value ? c.value : "(unset)") + " HOME=" + (c.home ? c.home : "(unset)"));
     if (c.value) ::setenv("KEL_TEST_XDG", c.value, 1); else ::unsetenv("KEL_TEST_XDG");
     if (c.home) ::setenv("HOME", c.home, 1); else ::unsetenv("HOME");
     EXPECT_EQ(XdgBaseFolder("KEL_TEST_XDG", c.underHome), c.want);
+    EXPECT_EQ(HomeFolder(), c.home && c.home[0] == '/' ? c.home : pwHome);
   }
   if (oldVar) ::setenv("KEL_TEST_XDG", savedVar.c_str(), 1); else ::unsetenv("KEL_TEST_XDG");
   if (oldHome) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "platform/presenter.h"
 #include "platform/single_instance.h"
 #include "platform/window_events.h"
+#include "tests/support/own_namespace.h"
 #include "tests/support/x_server.h"
 
 extern char** environ;
@@ -203,6 +205,48 @@ class ScopedEnv {
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// Set in the run of a test again inside a user and mount namespace of its
+// own, where its cases with a read-only folder or a password file of the
+// test's own run.
+constexpr char kOwnNamespace[] = "KEL_ENTRY_OWN_NAMESPACE";
+
+// After the cases that need no mount ran here: the current test again in a
+// namespace of its own, for its cases that need one (skipped, saying why,
+// where no namespace with a read-only bind mount can be made). `dir` is a
+// folder of the test's to try the mount on.
+void RunMountCasesInOwnNamespace(const std::string& dir) {
+  const std::string d = ShellQuoted(dir);
+  std::string why;
+  const int status = RerunInOwnNamespace(kOwnNamespace, "1", "",
+                                         "mount --bind " + d + " " + d + " && mount -o remount,bind,ro " + d, &why);
+  if (status < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(status, 0) << "the cases in a namespace of the test's own failed: their output is above";
+}
+
+// Mounts over folders for one case (in the namespace of the test's own),
+// taken away when the case ends.
+class CaseMounts {
+ public:
+  // Each folder read-only; false (with a test failure) when one cannot be.
+  bool ReadOnly(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders)
+      if (!Add(folder, ScopedMount::Kind::kReadOnly)) return false;
+    return true;
+  }
+  bool Add(const std::string& target, ScopedMount::Kind kind, const std::string& source = "") {
+    mounts_.push_back(std::make_unique<ScopedMount>(target, kind, source));
+    EXPECT_FALSE(mounts_.back()->Failed()) << "no mount over " << target;
+    return !mounts_.back()->Failed();
+  }
+  void Clear() {
+    while (!mounts_.empty()) mounts_.pop_back();  // the last made goes first
+  }
+  ~CaseMounts() { Clear(); }
+
+ private:
+  std::vector<std::unique_ptr<ScopedMount>> mounts_;
+};
+
 class GameProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -278,31 +322,51 @@ TEST_F(GameProcessTest, SecondCopyIsRefusedWhenTheRuntimeDirectoryCannotHoldTheL
       << ReadFile(second.log);
 }
 
-// Copies that do not see the same places still meet: one without a runtime
-// directory, or started before the directory was made, holds its lock in the
-// state folder, where a copy with the directory takes it too. The second is
-// refused, and still waits for a first that says it is leaving.
-TEST_F(GameProcessTest, CopiesWithAndWithoutARuntimeDirectoryMeetInTheStateFolder) {
+// Copies that do not see the same places still meet where they would share
+// files: one without a runtime directory, or started before the directory
+// was made, holds its lock in the state folder, where a copy with the
+// directory takes it too; where the state folder is read-only for both,
+// copies with runtime directories of their own, or one without, meet at
+// their settings. The second is refused, and still waits for a first that
+// says it is leaving.
+TEST_F(GameProcessTest, CopiesThatSeeDifferentPlacesStillMeet) {
   ScopedDir scoped("twice-runtime-or-not");
   const std::string& dir = scoped.path;
   const std::string later = dir + "/made-later";
+  const std::string stateLock = dir + "/state/kelvanthrop/kelvanthrop.lock";
+  const std::string configLock = dir + "/config/kelvanthrop/kelvanthrop.lock";
+  ::mkdir((dir + "/run2").c_str(), 0700);
   struct Case {
     const char* what;
     Env first, second;  // over the headless environment
     std::function<void()> between;
+    std::string meet;  // the lock file where the second copy finds the first
+    bool readOnlyState = false;  // for both copies: in a namespace of the test's own
   };
   const std::vector<Case> cases = {
-      {"a first copy with a runtime directory, a second without one", {}, {{"XDG_RUNTIME_DIR", kUnset}}, [] {}},
+      {"a first copy with a runtime directory, a second without one", {}, {{"XDG_RUNTIME_DIR", kUnset}}, [] {},
+       stateLock},
       {"a first copy without one, then the directory made, a second with it",
        {{"XDG_RUNTIME_DIR", later}},
        {{"XDG_RUNTIME_DIR", later}},
-       [&] { ::mkdir(later.c_str(), 0700); }},
+       [&] { ::mkdir(later.c_str(), 0700); }, stateLock},
+      {"a read-only state folder, a second copy with another runtime directory", {},
+       {{"XDG_RUNTIME_DIR", dir + "/run2"}}, [] {}, configLock, true},
+      {"a read-only state folder, a second copy without a runtime directory", {}, {{"XDG_RUNTIME_DIR", kUnset}},
+       [] {}, configLock, true},
   };
+  const bool inNamespace = InOwnNamespace(kOwnNamespace);
   int n = 0;
   for (const Case& c : cases) {
+    if (c.readOnlyState != inNamespace) continue;
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(dir + "/state");
+    for (const char* sub : {"/state", "/config", "/data"}) {
+      std::filesystem::remove_all(dir + sub);
+      std::filesystem::create_directory(dir + sub);
+    }
     std::filesystem::remove_all(later);
+    CaseMounts mounts;
+    if (c.readOnlyState && !mounts.ReadOnly({dir + "/state"})) continue;
     Env first = HeadlessEnv(dir), second = HeadlessEnv(dir);
     for (const auto& [k, v] : c.first) first[k] = v;
     for (const auto& [k, v] : c.second) second[k] = v;
@@ -322,18 +386,24 @@ TEST_F(GameProcessTest, CopiesWithAndWithoutARuntimeDirectoryMeetInTheStateFolde
     ScopedEnv scopedEnv(second);
     SingleInstanceLock other;
     EXPECT_EQ(other.Acquire(), SingleInstanceLock::Result::kAnotherRunning);
-    EXPECT_EQ(other.Path(), dir + "/state/kelvanthrop/kelvanthrop.lock");
+    EXPECT_EQ(other.Path(), c.meet);
     EXPECT_FALSE(other.HolderIsLeaving());
     running.MarkLeaving();
     EXPECT_TRUE(other.HolderIsLeaving());
     running.Release();
     EXPECT_EQ(other.Acquire(), SingleInstanceLock::Result::kAcquired);
   }
+  if (!inNamespace) RunMountCasesInOwnNamespace(dir);
 }
 
-// Relative or empty XDG folders are not folders the desktop's rules allow:
-// the game takes its defaults under HOME and makes nothing in the folder it
-// was started from (not even in a folder there named as the variable says).
+// Relative or empty XDG folders (and TMPDIR) are not folders the desktop's
+// rules allow: the game takes its defaults under the home folder and makes
+// nothing in the folder it was started from (not even in a folder there
+// named as the variable says). Without HOME the home folder is the one the
+// password database gives; where that is no absolute path either, the game
+// keeps nothing (its lock goes to the temporary directory) and says that
+// its settings were not saved. Those cases run in a namespace of the test's
+// own, with a password file and a temporary directory of its own.
 TEST_F(GameProcessTest, RelativeOrEmptyXdgFoldersMakeNothingInTheWorkingFolder) {
   namespace fs = std::filesystem;
   ScopedDir scoped("relative-xdg");
@@ -345,34 +415,69 @@ TEST_F(GameProcessTest, RelativeOrEmptyXdgFoldersMakeNothingInTheWorkingFolder) 
     std::sort(names.begin(), names.end());
     return names;
   };
-  for (const char* value : {"rel", ""}) {
-    const std::string v = value;
-    SCOPED_TRACE("XDG folders \"" + v + "...\"");
-    fs::remove_all(work);
-    fs::remove_all(home);
-    fs::create_directories(home);
-    Env env = HeadlessEnv(dir);
-    env["HOME"] = home;
-    env["KELVANTHROP_CONFIG_DIR"] = kUnset;
-    env["KELVANTHROP_EXIT_AT_MENU"] = "1";
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-      env[var] = v.empty() ? v : v + var;
-      // Folders of those names already there, as a player might have them.
-      if (!v.empty()) fs::create_directories(work + "/" + v + var);
+  struct Home {
+    const char* what;
+    bool unset;               // HOME unset (in the namespace)
+    std::string passwdHome;   // then the password database's home for this user
+    bool keptUnderHome;       // the game's files go under `home`; else nowhere
+  };
+  const std::vector<Home> homes = {
+      {"HOME set", false, "", true},
+      {"HOME unset, the password database's home", true, home, true},
+      // Taken from the working folder, that would be work/home.
+      {"HOME unset, a relative home in the password database", true, "home", false},
+  };
+  const bool inNamespace = InOwnNamespace(kOwnNamespace);
+  for (const Home& h : homes) {
+    if (h.unset != inNamespace) continue;
+    for (const char* value : {"rel", ""}) {
+      const std::string v = value;
+      SCOPED_TRACE(std::string(h.what) + ", XDG folders \"" + v + "...\"");
+      fs::remove_all(work);
+      fs::remove_all(home);
+      fs::create_directories(home);
+      CaseMounts mounts;
+      if (h.unset) {
+        WriteText(dir + "/passwd", "root:x:0:0:root:" + h.passwdHome + ":/bin/sh\n");
+        if (!mounts.Add("/etc/passwd", ScopedMount::Kind::kBind, dir + "/passwd") ||
+            !mounts.Add("/tmp", ScopedMount::Kind::kTmpfs))
+          continue;
+      }
+      Env env = HeadlessEnv(dir);
+      env["HOME"] = h.unset ? kUnset : home;
+      env["KELVANTHROP_CONFIG_DIR"] = kUnset;
+      env["KELVANTHROP_EXIT_AT_MENU"] = "1";
+      for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        env[var] = v.empty() ? v : v + var;
+        // Folders of those names already there, as a player might have them.
+        if (!v.empty()) fs::create_directories(work + "/" + v + var);
+      }
+      fs::create_directories(work);
+      const std::vector<std::string> before = listing(work);
+      Child game = Spawn({GameBinary()}, env, dir + "/game.log", work);
+      const bool ended = WaitExit(game, 120);
+      const std::string log = ReadFile(game.log);
+      ASSERT_TRUE(ended) << log;
+      EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << log;
+      EXPECT_NE(log.find("main menu reached"), std::string::npos) << log;
+      EXPECT_EQ(listing(work), before) << log;
+      if (h.keptUnderHome) {
+        // The defaults under the home folder took what the game keeps.
+        EXPECT_TRUE(fs::is_regular_file(home + "/.local/state/kelvanthrop/kelvanthrop.lock"));
+        EXPECT_TRUE(fs::is_directory(home + "/.local/share/kelvanthrop"));
+        EXPECT_TRUE(fs::is_regular_file(home + "/.config/kelvanthrop/settings.ini"));
+      } else {
+        EXPECT_TRUE(fs::is_empty(home));
+        EXPECT_TRUE(fs::is_regular_file("/tmp/kelvanthrop-" + std::to_string(::geteuid()) + ".lock"));
+        EXPECT_EQ(log.find("No lock file could be made"), std::string::npos) << log;
+        EXPECT_NE(log.find("MessageBox [Kelvanthrop]: The settings were not saved (there is no home folder): "
+                           "~/.config/kelvanthrop/settings.ini"),
+                  std::string::npos)
+            << log;
+      }
     }
-    fs::create_directories(work);
-    const std::vector<std::string> before = listing(work);
-    Child game = Spawn({GameBinary()}, env, dir + "/game.log", work);
-    const bool ended = WaitExit(game, 120);
-    const std::string log = ReadFile(game.log);
-    ASSERT_TRUE(ended) << log;
-    EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << log;
-    EXPECT_NE(log.find("main menu reached"), std::string::npos) << log;
-    EXPECT_EQ(listing(work), before) << log;
-    // The defaults under HOME took what the game keeps.
-    EXPECT_TRUE(fs::is_regular_file(home + "/.local/state/kelvanthrop/kelvanthrop.lock"));
-    EXPECT_TRUE(fs::is_directory(home + "/.local/share/kelvanthrop"));
   }
+  if (!inNamespace) RunMountCasesInOwnNamespace(dir);
 }
 
 // Where no lock can be made at all, the game still starts, and tells the
@@ -385,6 +490,8 @@ TEST_F(GameProcessTest, WithoutAnyPlaceForTheLockTheGameStartsAndSaysSo) {
   WriteText(file, "");
   env["XDG_RUNTIME_DIR"] = file;
   env["XDG_STATE_HOME"] = file + "/state";
+  env["XDG_CONFIG_HOME"] = file + "/config";
+  env["XDG_DATA_HOME"] = file + "/data";
   env["HOME"] = file;
   env["TMPDIR"] = file + "/tmp";
   env["KELVANTHROP_EXIT_AT_MENU"] = "1";
@@ -553,10 +660,14 @@ TEST(SingleInstanceLockTest, OneHolderPerRuntimeDirectory) {
 }
 
 // Where the runtime directory cannot hold the lock, the copies still meet on
-// one lock file, in the next place every copy tries (the state folder, then
-// the temporary directory): the second is refused, hears that the first is
-// leaving, and nothing that stood in the lock's way is followed or cut.
-TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceWhenTheRuntimeDirectoryCannotHoldTheLock) {
+// one lock file, in the next place every copy tries (the state folder, the
+// settings' folder, the saves' folder, then the temporary directory): the
+// second is refused, hears that the first is leaving, and nothing that
+// stood in the lock's way is followed or cut. Copies that see different
+// places (runtime directories of their own, a state folder read-only for
+// one or both) meet where they would share files. The cases with a
+// read-only folder run in a namespace of the test's own.
+TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceThatCanHoldTheLock) {
   namespace fs = std::filesystem;
   ScopedDir scoped("lock-places");
   const std::string& dir = scoped.path;
@@ -565,17 +676,30 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceWhenTheRuntimeDirectoryCann
   WriteText(file, "a file\n");
   const std::string other = dir + "/other.txt";  // a file the lock must leave alone
   const std::string stateLock = dir + "/state/kelvanthrop/kelvanthrop.lock";
+  const std::string configLock = dir + "/config/kelvanthrop/kelvanthrop.lock";
+  const std::string dataLock = dir + "/data/kelvanthrop/kelvanthrop.lock";
   const std::string tmpLock = dir + "/tmp/kelvanthrop-" + std::to_string(::geteuid()) + ".lock";
   struct Case {
     const char* what;
-    Env env;  // over the base below
-    std::function<void()> make;
-    std::string lock;  // where the copies meet; empty: nowhere
+    Env env = {};  // over the base below
+    std::function<void()> make = {};
+    std::string lock = "";  // where the copies meet; empty: nowhere
     bool onlyWithoutRoot = false;
     bool onlyAsRoot = false;
+    Env second = {};  // the second copy's own changes over env
+    // The first lock file each copy holds when it runs ("": lock).
+    std::string firstLock = "", secondLock = "";
+    // Folders read-only for the first copy, and then for the second.
+    std::vector<std::string> readOnlyFirst = {}, readOnlySecond = {};
+    bool saysLeaving = true;  // the first copy can write "leaving" where they meet
   };
-  const std::string run = dir + "/run";
-  const std::string runLock = run + "/kelvanthrop.lock";
+  const std::string run = dir + "/run", run2 = dir + "/run2";
+  const std::string runLock = run + "/kelvanthrop.lock", run2Lock = run2 + "/kelvanthrop.lock";
+  const Env noStateFolder = {{"XDG_RUNTIME_DIR", file}, {"XDG_STATE_HOME", file + "/state"}};
+  auto with = [](Env env, const Env& more) {
+    for (const auto& [k, v] : more) env[k] = v;
+    return env;
+  };
   const std::vector<Case> cases = {
       {"a runtime directory that works", {}, [] {}, runLock},
       {"no runtime directory set", {{"XDG_RUNTIME_DIR", kUnset}}, [] {}, stateLock},
@@ -603,30 +727,96 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceWhenTheRuntimeDirectoryCann
        runLock},
       {"the state folder from HOME", {{"XDG_RUNTIME_DIR", file}, {"XDG_STATE_HOME", kUnset}}, [] {},
        dir + "/home/.local/state/kelvanthrop/kelvanthrop.lock"},
-      {"no state folder either",
-       {{"XDG_RUNTIME_DIR", file}, {"XDG_STATE_HOME", file + "/state"}, {"HOME", file}}, [] {}, tmpLock},
+      {"no state folder: the settings' folder", noStateFolder, [] {}, configLock},
+      {"the settings' folder that KELVANTHROP_CONFIG_DIR names",
+       with(noStateFolder, {{"KELVANTHROP_CONFIG_DIR", dir + "/config/own"}}), [] {},
+       dir + "/config/own/kelvanthrop.lock"},
+      {"nor a settings folder: the saves' folder", with(noStateFolder, {{"XDG_CONFIG_HOME", file + "/config"}}),
+       [] {}, dataLock},
+      {"a settings folder that is the saves folder, taken once",
+       with(noStateFolder, {{"XDG_DATA_HOME", dir + "/config"}}), [] {}, configLock},
+      {"the settings' and the saves' folders from HOME",
+       with(noStateFolder, {{"XDG_CONFIG_HOME", kUnset}, {"XDG_DATA_HOME", kUnset}}), [] {},
+       dir + "/home/.config/kelvanthrop/kelvanthrop.lock"},
+      {"no state, settings or saves folder either",
+       with(noStateFolder, {{"XDG_CONFIG_HOME", file + "/config"}, {"XDG_DATA_HOME", file + "/data"}, {"HOME", file}}),
+       [] {}, tmpLock},
       {"nowhere",
-       {{"XDG_RUNTIME_DIR", file}, {"XDG_STATE_HOME", file + "/state"}, {"HOME", file},
-        {"TMPDIR", file + "/tmp"}},
+       with(noStateFolder, {{"XDG_CONFIG_HOME", file + "/config"}, {"XDG_DATA_HOME", file + "/data"}, {"HOME", file},
+                            {"TMPDIR", file + "/tmp"}}),
        [] {}, ""},
+      // A read-only state folder holds no lock file: the copies meet at the
+      // settings they would share.
+      {.what = "a read-only state folder, a second copy with another runtime directory",
+       .lock = configLock,
+       .second = {{"XDG_RUNTIME_DIR", run2}},
+       .firstLock = runLock,
+       .secondLock = run2Lock,
+       .readOnlyFirst = {dir + "/state"},
+       .readOnlySecond = {dir + "/state"}},
+      {.what = "a read-only state folder, a second copy without a runtime directory",
+       .lock = configLock,
+       .second = {{"XDG_RUNTIME_DIR", kUnset}},
+       .firstLock = runLock,
+       .secondLock = configLock,
+       .readOnlyFirst = {dir + "/state"},
+       .readOnlySecond = {dir + "/state"}},
+      // A lock file that can only be read still tells that another copy
+      // holds it...
+      {.what = "a state folder made read-only while the first copy runs",
+       .lock = stateLock,
+       .second = {{"XDG_RUNTIME_DIR", run2}},
+       .firstLock = runLock,
+       .secondLock = run2Lock,
+       .readOnlySecond = {dir + "/state"}},
+      // ...and held shared, stops a copy that could take it whole (which
+      // hears nothing of leaving: the first copy cannot write there).
+      {.what = "a state folder read-only for the first copy only, with an earlier run's lock file",
+       .env = {{"XDG_CONFIG_HOME", file + "/config"}, {"XDG_DATA_HOME", file + "/data"}},
+       .make =
+           [&] {
+             fs::create_directories(dir + "/state/kelvanthrop");
+             WriteText(stateLock, "");
+           },
+       .lock = stateLock,
+       .second = {{"XDG_RUNTIME_DIR", run2}},
+       .firstLock = runLock,
+       .secondLock = run2Lock,
+       .readOnlyFirst = {dir + "/state"},
+       .saysLeaving = false},
   };
+  const bool inNamespace = InOwnNamespace(kOwnNamespace);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if ((c.onlyWithoutRoot && root) || (c.onlyAsRoot && !root)) continue;
-    for (const char* sub : {"/run", "/state", "/home", "/tmp"}) {
+    if ((!c.readOnlyFirst.empty() || !c.readOnlySecond.empty()) != inNamespace) continue;
+    for (const char* sub : {"/run", "/run2", "/state", "/config", "/data", "/home", "/tmp"}) {
       ::chmod((dir + sub).c_str(), 0700);
       fs::remove_all(dir + sub);
       fs::create_directory(dir + sub);
     }
     ::chmod(run.c_str(), 0700);
     WriteText(other, "the user's own file\n");
-    Env env = {{"XDG_RUNTIME_DIR", run}, {"XDG_STATE_HOME", dir + "/state"}, {"HOME", dir + "/home"},
+    Env env = {{"XDG_RUNTIME_DIR", run},
+               {"XDG_STATE_HOME", dir + "/state"},
+               {"XDG_CONFIG_HOME", dir + "/config"},
+               {"XDG_DATA_HOME", dir + "/data"},
+               {"KELVANTHROP_CONFIG_DIR", kUnset},
+               {"HOME", dir + "/home"},
                {"TMPDIR", dir + "/tmp"}};
     for (const auto& [k, v] : c.env) env[k] = v;
     ScopedEnv scopedEnv(env);
-    c.make();
+    if (c.make) c.make();
+    CaseMounts mounts;  // made before the copies, gone after them
+    if (!mounts.ReadOnly(c.readOnlyFirst)) continue;
     SingleInstanceLock first;
     SingleInstanceLock second;
+    auto secondAcquires = [&] {
+      ScopedEnv own(c.second);
+      return second.Acquire();
+    };
+    const std::string firstLock = c.firstLock.empty() ? c.lock : c.firstLock;
+    const std::string secondLock = c.secondLock.empty() ? c.lock : c.secondLock;
     if (c.lock.empty()) {
       // No lock can be made anywhere: the game runs, unguarded, rather
       // than not at all.
@@ -634,19 +824,24 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceWhenTheRuntimeDirectoryCann
       EXPECT_EQ(first.Path(), "");
     } else {
       EXPECT_EQ(first.Acquire(), SingleInstanceLock::Result::kAcquired);
-      EXPECT_EQ(first.Path(), c.lock);
-      EXPECT_EQ(second.Acquire(), SingleInstanceLock::Result::kAnotherRunning);
+      EXPECT_EQ(first.Path(), firstLock);
+      if (c.readOnlySecond != c.readOnlyFirst) {
+        mounts.Clear();
+        if (!mounts.ReadOnly(c.readOnlySecond)) continue;
+      }
+      EXPECT_EQ(secondAcquires(), SingleInstanceLock::Result::kAnotherRunning);
       EXPECT_EQ(second.Path(), c.lock);
       EXPECT_FALSE(second.HolderIsLeaving());
       first.MarkLeaving();
-      EXPECT_TRUE(second.HolderIsLeaving());
+      EXPECT_EQ(second.HolderIsLeaving(), c.saysLeaving);
       first.Release();
-      EXPECT_EQ(second.Acquire(), SingleInstanceLock::Result::kAcquired);
-      EXPECT_EQ(second.Path(), c.lock);
+      EXPECT_EQ(secondAcquires(), SingleInstanceLock::Result::kAcquired);
+      EXPECT_EQ(second.Path(), secondLock);
     }
     EXPECT_EQ(ReadFile(other), "the user's own file\n");
     ::chmod(run.c_str(), 0700);
   }
+  if (!inNamespace) RunMountCasesInOwnNamespace(dir);
 }
 
 // --- Under a virtual X server ------------------------------------------------

@@ -182,6 +182,22 @@ TEST(SaveGameFile, SlotsRoundTripAndInterruptedWrite) {
   std::ofstream(dirs.dir() / "no" / "such") << "a file where the directory should be";
   EXPECT_FALSE(WriteSaveGame(0, first));
 
+  // No folder for the saves at all (no home folder): no slot has a file, a
+  // save fails (the shop says so) and nothing is written in the folder the
+  // game was started from.
+  {
+    const std::filesystem::path work = dirs.dir() / "work";
+    std::filesystem::create_directories(work);
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    g_saveGamePath = "";
+    EXPECT_EQ(SaveGamePath(0), "");
+    EXPECT_FALSE(WriteSaveGame(0, first));
+    EXPECT_EQ(ReadSaveGame(0, &back, &why), kSaveMissing);
+    std::filesystem::current_path(old);
+    EXPECT_TRUE(std::filesystem::is_empty(work));
+  }
+
   // A truncated file in a slot is refused with its length named.
   g_saveGamePath = (dirs.saves().string() + "/").c_str();
   std::ofstream(SaveGamePath(1), std::ios::binary) << std::string(100, '\0');
