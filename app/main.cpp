@@ -3,12 +3,10 @@
 // procedure and runs the shell one frame at a time while the game has the
 // focus. The program ends only through the shell's own shutdown: the main
 // menu's quit, a fatal start-up error, SIGINT or SIGTERM.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "base/clock.h"
 #include "base/debug.h"
@@ -25,7 +23,7 @@
 #include "events/maze3d/maze3d_event.h"
 #include "events/roller_derby/derby_event.h"
 #include "graphics/display.h"
-#include "graphics/font_raster.h"
+#include "graphics/notice_picture.h"
 #include "graphics/paint.h"
 #include "net/net_session.h"
 #include "platform/cursor_set.h"
@@ -50,67 +48,17 @@ namespace {
 constexpr uint32_t kLockGraceMs = 1500;
 constexpr uint32_t kLockLeavingMs = 15000;
 
-// The message in the system's sans-serif font with a margin round it, ink
-// 255 on paper 0, a line of the picture for each line of the text; empty
-// when the system has no font to draw it with.
-std::vector<uint8_t> DrawNotice(const char* text, int* width, int* height) {
-  FontRequest request;
-  request.height = 20;
-  request.pitchAndFamily = 0x22;  // variable pitch, swiss
-  RasterFont font;
-  constexpr int kFirst = 0x20;
-  if (!RasterizeSystemFont(request, kFirst, 0xE0, &font) || font.height <= 0 || font.glyphs.empty())
-    return {};
-  auto glyph = [&font](unsigned char c) -> const RasterGlyph& {
-    size_t i = c >= kFirst ? c - kFirst : '?' - kFirst;
-    return font.glyphs[i < font.glyphs.size() ? i : 0];
-  };
-  // The box's texts end lines with '\n' ("Synchronization lost.\nGame
-  // terminated.\n"); blank lines at the end are no part of the picture.
-  std::vector<std::string> lines(1);
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\n') lines.emplace_back();
-    else if (*p != '\r') lines.back() += *p;
-  }
-  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-  auto lineWidth = [&glyph](const std::string& line) {
-    int w = 0;
-    for (char c : line) w += glyph(static_cast<unsigned char>(c)).advance;
-    return w;
-  };
-  int textW = 0;
-  for (const std::string& line : lines) textW = std::max(textW, lineWidth(line));
-  constexpr int kMargin = 24;
-  *width = std::max(textW + 2 * kMargin, 240);
-  *height = font.height * static_cast<int>(lines.size()) + 2 * kMargin;
-  std::vector<uint8_t> picture(static_cast<size_t>(*width) * *height, 0);
-  for (size_t n = 0; n < lines.size(); ++n) {
-    int x = (*width - lineWidth(lines[n])) / 2;
-    const int top = kMargin + font.height * static_cast<int>(n);
-    for (char c : lines[n]) {
-      const RasterGlyph& g = glyph(static_cast<unsigned char>(c));
-      for (int gy = 0; gy < font.height; ++gy)
-        for (int gx = 0; gx < g.advance; ++gx)
-          if (g.pixels[static_cast<size_t>(gy) * g.advance + gx])
-            picture[static_cast<size_t>(top + gy) * *width + x + gx] = 255;
-      x += g.advance;
-    }
-  }
-  return picture;
-}
-
 // A box the desktop could not show, in a window of our own: the player
 // closes it with a key or a click, as he would the box.
 void ShowNoticeInstead(const char* text, const char* caption) {
-  int w = 0;
-  int h = 0;
-  std::vector<uint8_t> picture = DrawNotice(text, &w, &h);
+  const NoticePicture picture = DrawNoticePicture(text);
   // The other machines of a network game go on hearing this one while the
   // player reads (a host told that a player is still joining).
-  if (!picture.empty())
-    ShowNoticeWindow(caption && *caption ? caption : kWindowTitle, picture.data(), w, h, [] {
-      if (g_netSession) g_netSession->Pump();
-    });
+  if (!picture.pixels.empty())
+    ShowNoticeWindow(caption && *caption ? caption : kWindowTitle, picture.pixels.data(), picture.width,
+                     picture.height, [] {
+                       if (g_netSession) g_netSession->Pump();
+                     });
 }
 
 // Another copy runs: the player is told where he looks, in the system's box

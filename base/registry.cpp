@@ -400,9 +400,10 @@ bool Write(const char* key, const std::vector<RegValue>& values) {
     Report("Settings not saved: " + cache.path + " cannot be read (" + cache.why + ").");
     // What stands in the way is the reason (a folder at the file's place, a
     // file at its folder's); anything else there is a file the game cannot
-    // read.
+    // read, and why, on a line of its own in the box (the system's words for
+    // it may be long).
     const bool inTheWay = cache.err == EISDIR || cache.err == ENOTDIR;
-    Failed(cache.path, inTheWay ? cache.why : "the file there cannot be read, " + cache.why);
+    Failed(cache.path, inTheWay ? cache.why : "the file there cannot be read,\n" + cache.why);
     return false;
   }
   // The new file's lines: the old ones where they stand, the changed and

@@ -48,8 +48,10 @@ bool RegWriteValues(const char* key, const std::vector<RegValue>& values);
 RegValue RegIntValue(const char* name, int value);
 // Why the latest write that failed did (a write that succeeds does not clear
 // it): the store's path and the reason in a few words for the player ("the
-// disk is full", "a folder stands where the file goes"). Both empty when no
-// write has failed since the store's path was set.
+// disk is full", "a folder stands where the file goes"; a reason of two
+// parts, "the file there cannot be read,\nnot a regular file", breaks its
+// line between them for a message box). Both empty when no write has failed
+// since the store's path was set.
 struct RegWriteFailure {
   std::string path;
   std::string reason;

@@ -55,11 +55,15 @@ inline constexpr const char* kNewMachine = "A NEW MACHINE";                     
 inline constexpr const char* kNewOne = "A NEW ONE";                                // 10567
 inline constexpr const char* kWaitingForLinks = "WAITING FOR EVERY MACHINE TO LINK UP";  // 10568
 inline constexpr const char* kTakenOutUnreachable =                               // 10569
-    "This machine could not reach %s's machine, so the host took it out of the game. A firewall "
-    "or a network that keeps its machines apart stands between them.";
+    "This machine could not reach %s's\n"
+    "machine, so the host took it out of the game.\n"
+    "A firewall or a network that keeps its machines\n"
+    "apart stands between them.";
 inline constexpr const char* kTakenOutUnreachableNew =                            // 10570
-    "This machine could not reach another machine of the game, so the host took it out of the "
-    "game. A firewall or a network that keeps its machines apart stands between them.";
+    "This machine could not reach another machine\n"
+    "of the game, so the host took it out of the game.\n"
+    "A firewall or a network that keeps its machines\n"
+    "apart stands between them.";
 }  // namespace lobby_text
 
 struct LobbyPlayerMessage {

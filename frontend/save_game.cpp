@@ -162,7 +162,8 @@ SaveGameError ReadSaveGame(int slot, SaveGameRecord* out, std::string* why) {
       if (why) *why = Format("There is no saved game number %d.", slot + 1);
       return kSaveMissing;
     }
-    if (why) *why = Format("Saved game number %d cannot be read (", slot + 1) + reason + ").";
+    // The system's words for why may be long: they have a line of their own.
+    if (why) *why = Format("Saved game number %d cannot be read\n(", slot + 1) + reason + ").";
     return kSaveUnreadable;
   }
   return DecodeSaveGame(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, why);

@@ -23,9 +23,18 @@ std::vector<RecordedMessageBox> g_recorded;
 std::string g_logPath;
 constexpr long kMessageLogLimit = 64 * 1024;
 
+// A box's text on one line, as its record and the terminal tell it: the
+// line ends the box breaks its text at become blanks.
+std::string OneLine(const char* text) {
+  std::string line;
+  for (const char* p = text ? text : ""; *p; ++p) line += (*p == '\n' || *p == '\r') ? ' ' : *p;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 void Record(const char* text, const char* caption, unsigned flags) {
   g_recorded.push_back({text, caption, flags});
-  std::fprintf(stderr, "MessageBox [%s]: %s\n", caption, text);
+  std::fprintf(stderr, "MessageBox [%s]: %s\n", caption, OneLine(text).c_str());
   std::fflush(stderr);
 }
 }  // namespace
@@ -76,8 +85,7 @@ void LogShownMessage(const char* text, const char* caption) {
   std::tm local {};
   if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
   // One line a message: its own line ends become blanks.
-  std::string line = std::string(when) + " " + (caption ? caption : "") + ": ";
-  for (const char* p = text ? text : ""; *p; ++p) line += (*p == '\n' || *p == '\r') ? ' ' : *p;
+  std::string line = std::string(when) + " " + (caption ? caption : "") + ": " + OneLine(text);
   while (!line.empty() && line.back() == ' ') line.pop_back();
   line += '\n';
   // One write of the whole line: O_APPEND puts it at the end even when

@@ -2,8 +2,13 @@
 // Message boxes for the errors the player must see. With a display they are
 // SDL's modal boxes, or the fallback's window when the desktop cannot show
 // one; headless (or when no box can be shown) the box is recorded and its
-// text written to stderr, so that tests and unattended runs see what the
-// player would have seen.
+// text written to stderr (on one line, its line breaks as blanks), so that
+// tests and unattended runs see what the player would have seen.
+//
+// A box breaks its text only where the text has a '\n': the system's box on
+// X11 draws a longer line whole, however wide. Every text of the game's that
+// reaches a box therefore carries the breaks that keep each of its lines
+// within the game's 640-pixel screen (tests/frontend/box_texts_test.cpp).
 #include <string>
 #include <vector>
 

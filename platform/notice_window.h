@@ -5,9 +5,10 @@
 // copy's "already running" before the game has a window of its own.
 //
 // The caller draws the message into a picture (one byte a pixel, 0 paper
-// and 255 ink); the window shows it dark on light, centred, and stays until
-// the player closes it with a key, a click or the close button, or a quit
-// signal comes. The window that had the keys before it gets them back.
+// and 255 ink), a box's text no wider than the game's screen; the window
+// shows it dark on light, centred, and stays until the player closes it
+// with a key, a click or the close button, or a quit signal comes. The
+// window that had the keys before it gets them back.
 #include <cstdint>
 #include <functional>
 

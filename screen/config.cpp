@@ -159,7 +159,8 @@ void TellSettingsNotSaved() {
   static std::set<std::string> told;
   const RegWriteFailure failure = RegLastWriteFailure();
   if (failure.path.empty() || !told.insert(failure.path + "\n" + failure.reason).second) return;
-  const std::string message = failure.Tell(GetStringTextOr(10573, "The settings were not saved ({REASON}): {FILE}"));
+  const std::string message =
+      failure.Tell(GetStringTextOr(10573, "The settings were not saved\n({REASON}):\n{FILE}"));
   ShowMessageBox(message.c_str(), GetStringTextOr(1010, "Kelvanthrop").c_str(), kMbIconExclamation);
 }
 

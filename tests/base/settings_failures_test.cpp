@@ -56,7 +56,7 @@ TEST_F(SettingsFailures, EachFailureSaysWhatStandsInTheWay) {
          fs::create_directories(s.parent_path());
          ASSERT_EQ(::mkfifo(s.c_str(), 0600), 0);
        },
-       "the file there cannot be read, not a regular file"},
+       "the file there cannot be read,\nnot a regular file"},
       {"a link into a folder that is not there", dir_ / "d" / "settings.ini",
        [](const fs::path& s) {
          fs::create_directories(s.parent_path());

@@ -209,7 +209,7 @@ TEST(StringTable, HoldsEveryTextTheGameLoads) {
       {1041, "Synchronization lost.\nGame terminated.\n"},
       {1042, "Player %s is joining the game."},
       {1043, "Please quit Kelvanthrop in the game main menu."},
-      {1044, "Please create a multiplayer game before loading a network game."},
+      {1044, "Please create a multiplayer game\nbefore loading a network game."},
       {10106, "Strength"}, {10107, "Speed"}, {10156, "PREVIOUS MENU"}, {10163, "KEY1"},
       {10165, "JOY1"}, {10500, "KELVANTHROP"}, {10503, "Host has left the game"},
       {10504, "Distance"}, {10508, "FOUL"}, {10509, "Hippo"},

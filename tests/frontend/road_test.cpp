@@ -403,7 +403,7 @@ TEST_F(RoadTest, RefusedLoadsAreTold) {
   // A network game in a game on one machine: refused, back to the menu.
   Command("LOAD GAME 3");
   EXPECT_EQ(RecordedMessageBoxes().back().text,
-            "Please create a multiplayer game before loading a network game.");
+            "Please create a multiplayer game\nbefore loading a network game.");
   ASSERT_TRUE(ToMenu());
 }
 

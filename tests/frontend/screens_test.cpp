@@ -796,7 +796,7 @@ TEST_F(ScreensTest, ASavedNetworkGameIsNotLoadedByAMachineThatJoined) {
   ClearRecordedMessageBoxes();
   EXPECT_EQ(Command("LOAD GAME 2"), -1) << "back to the menu";
   ASSERT_FALSE(RecordedMessageBoxes().empty());
-  EXPECT_EQ(RecordedMessageBoxes().back().text, "Please create a multiplayer game before loading a network game.");
+  EXPECT_EQ(RecordedMessageBoxes().back().text, "Please create a multiplayer game\nbefore loading a network game.");
   EXPECT_FALSE(ng->Loaded());
   EXPECT_NE(g_players[0].money, 4321) << "the saved records were taken";
 }

@@ -174,7 +174,7 @@ TEST_F(WriteFailures, ARecordThatCannotBeWrittenIsToldAndNotKept) {
   // The options changed in the game cannot be kept either: told as the game
   // ends, once, in a box.
   ShutDown();
-  EXPECT_EQ(BoxesSaid(), "The settings were not saved (a file stands where a folder goes): " +
+  EXPECT_EQ(BoxesSaid(), "The settings were not saved\n(a file stands where a folder goes):\n" +
                              (blocker / "settings.ini").string() + "\n");
   EXPECT_EQ(FileText(blocker), "the player's own file");
 }
@@ -187,7 +187,8 @@ TEST_F(WriteFailures, ASettingChangedInPlayIsToldOnce) {
   fs::create_directories(store);
   RegSetStorePath(store.string());
   for (int volume : {3, 4, 5}) SetVolumeOption(volume);
-  const std::string told = "The settings were not saved (a folder stands where the file goes): " + store.string() + "\n";
+  const std::string told =
+      "The settings were not saved\n(a folder stands where the file goes):\n" + store.string() + "\n";
   EXPECT_EQ(BoxesSaid(), told);
   EXPECT_EQ(g_volume, 5) << "the game goes on with the player's choice";
   ShutDown();
@@ -257,7 +258,7 @@ TEST_F(WriteFailures, TopFiveThatCannotBeWrittenIsTold) {
   EXPECT_EQ(g_hallOfFameTopFive[0].points, 40);
   EXPECT_TRUE(g_hallOfFameTopFive[0].notSaved) << "the board has no note for it";
   EXPECT_EQ(BoxesSaid(),
-            "The hall of fame was not saved (a folder stands where the file goes): " + store.string() + "\n");
+            "The hall of fame was not saved\n(a folder stands where the file goes):\n" + store.string() + "\n");
   EXPECT_TRUE(fs::is_directory(store));
   // Mended, a better result later in the run moves the unsaved place down
   // and writes it there: then it is saved, and its note goes.
@@ -300,7 +301,7 @@ TEST_F(WriteFailures, OnAFullDiskTheOldFileStays) {
   EXPECT_STREQ(GetEventRecordText(1), "1.00 m") << "this run shows its own record";
   EXPECT_TRUE(EventRecordNotSaved(1));
   ShutDown();
-  EXPECT_EQ(BoxesSaid(), "The settings were not saved (the disk is full): " + store.string() + "\n");
+  EXPECT_EQ(BoxesSaid(), "The settings were not saved\n(the disk is full):\n" + store.string() + "\n");
   EXPECT_EQ(FileText(store), before);
   for (const fs::directory_entry& e : fs::directory_iterator(disk))
     EXPECT_TRUE(e.path() == store || e.path().filename() == "filler") << "left behind: " << e.path();

@@ -120,8 +120,10 @@ void PairThatNeverLinks(bool withDora) {
   EXPECT_TRUE(net[1].seen.removed);
   EXPECT_TRUE(net[1].seen.hostLeft);
   EXPECT_EQ(net[1].lobby->UnreachableText(),
-            "This machine could not reach CAROL's machine, so the host took it out of the game. A firewall or "
-            "a network that keeps its machines apart stands between them.");
+            "This machine could not reach CAROL's\n"
+            "machine, so the host took it out of the game.\n"
+            "A firewall or a network that keeps its machines\n"
+            "apart stands between them.");
 
   // One game, one host: long after, the removed machine hosts nothing and
   // the others hold links to each other only.

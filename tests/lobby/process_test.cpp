@@ -228,7 +228,11 @@ class Driver {
       if (box.text.find("could not reach") != std::string::npos) {
         removedReported_ = true;
         left_ = true;
-        Report("REMOVED " + box.text);
+        // On one line of the report, as the record of messages tells it.
+        std::string text = box.text;
+        for (char& c : text)
+          if (c == '\n') c = ' ';
+        Report("REMOVED " + text);
       }
   }
 
