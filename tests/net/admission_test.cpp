@@ -488,6 +488,14 @@ TEST_F(NetAdmission, RequestsForgedInANewcomersNameDoNotKeepItsLinkOut) {
       }
       took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     }
+    // The member counts the link once the newcomer's hello has come, which
+    // can be a moment after the newcomer counts it.
+    const auto settle = std::chrono::steady_clock::now() + 2s;
+    while (newcomer.LinkedMachines() == 2 && member.LinkedMachines() < 2 && std::chrono::steady_clock::now() < settle) {
+      member.Pump();
+      newcomer.Pump();
+      member.WaitForTraffic(2);
+    }
     flood.Stop();
     EXPECT_EQ(slot, 2);
     EXPECT_EQ(newcomer.LinkedMachines(), 2) << "the newcomer never linked up with the member";
