@@ -217,7 +217,12 @@ TEST(NetEnet, TypedAddressWithPortFindsTheHost) {
   ASSERT_TRUE(hostT->Listen("BYADDR"));
   PolledTransport server(hostT.get());
   RegWriteString(kRegConfig, "NETBROADCAST", "");
-  RegWriteInt(kRegConfig, "NETPORT", port == 27815 ? 27817 : 27815);
+  // The seeker's own game port is another free one (taken while the host
+  // holds its pair, so never the host's): nobody hosts there, also where
+  // another copy of the game on this machine hosts on the default port.
+  const int elsewhere = FreePortPair();
+  ASSERT_NE(elsewhere, 0);
+  RegWriteInt(kRegConfig, "NETPORT", elsewhere);
   auto seeker = MakeEnetTransport();
   std::vector<NetSessionInfo> found;
   seeker->Discover(&found, 200);
