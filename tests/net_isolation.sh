@@ -83,7 +83,9 @@ sys.exit(1)
 EOF
 }
 
-# The hosting copy, with folders of its own.
+# The hosting copy, with folders of its own. It waits in its lobby for a
+# second player who never comes; should this script be killed, its alarm
+# ends it with ctest's time limit.
 mkdir -p "$work/host/config" "$work/host/data" "$work/host/run" "$work/host/state"
 chmod 700 "$work/host/run"
 env KELVANTHROP_CONFIG_DIR="$work/host/config" XDG_CONFIG_HOME="$work/host/config" \
@@ -91,7 +93,7 @@ env KELVANTHROP_CONFIG_DIR="$work/host/config" XDG_CONFIG_HOME="$work/host/confi
     HOME="$work/host" KELVANTHROP_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     KELVANTHROP_DATA_ROOT="$data_root" ASAN_OPTIONS=detect_leaks=0 \
     KEL_LOBBY_ROLE=host KEL_LOBBY_INDEX=0 KEL_LOBBY_PLAYERS=2 KEL_LOBBY_PORT=$port KEL_LOBBY_BIND= \
-    KEL_LOBBY_OUT="$work/host/report.txt" KEL_LOBBY_LIMIT_S=900 \
+    KEL_LOBBY_OUT="$work/host/report.txt" KEL_LOBBY_LIMIT_S=600 \
     "$host_program" --gtest_filter=LobbyProcessChild.Machine >"$work/host/log.txt" 2>&1 &
 host_pid=$!
 
