@@ -28,6 +28,12 @@ if [ $# -lt 4 ] || [ $(($# % 2)) -ne 0 ]; then
   exit 2
 fi
 
+# The search below is asked by python3 (as the end-to-end tests need it).
+if ! command -v python3 >/dev/null; then
+  echo "SKIPPED: python3 is not installed (scripts/deps.sh installs it)"
+  exit $skipped
+fi
+
 # Into a namespace of our own first: the port is the real game's, and the
 # copy that holds it must not be seen from the rest of the machine.
 if [ -z "${KEL_ISOLATION_INSIDE:-}" ]; then
