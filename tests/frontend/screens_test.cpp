@@ -36,6 +36,7 @@
 #include "shell/screen_factory.h"
 #include "shell/shell.h"
 #include "test_env.h"
+#include "tests/net/enet_test_util.h"
 #include "tests/support/window_queue.h"
 
 namespace {
@@ -48,6 +49,14 @@ class ScreensTest : public ::testing::Test {
     std::string data = std::string(KEL_BINARY_DIR) + "/gamedata";
     if (std::filesystem::exists(data)) ::setenv("KELVANTHROP_DATA_ROOT", data.c_str(), 1);
     RegWriteString(kRegConfig, "SAVEGAMEPATH", (dirs_.saves().string() + "/").c_str());
+    // The shell's network session (the session list, hosting) on a port of
+    // the test's own and on loopback: a game another copy hosts on this
+    // machine or the network, on the default port, is none of the test's.
+    const int port = FreePortPair();
+    ASSERT_NE(port, 0);
+    RegWriteInt(kRegConfig, "NETPORT", port);
+    RegWriteString(kRegConfig, "NETBIND", "127.0.0.1");
+    RegWriteString(kRegConfig, "NETBROADCAST", "127.255.255.255");
     ASSERT_TRUE(ShellCreateServices());
     ResetControlsToDefaults();
     BindDefaultActions();
@@ -218,13 +227,17 @@ TEST_F(ScreensTest, HostAddressTypedInTheSessionList) {
   EXPECT_TRUE(m->IsEditingAddress());
   for (int i = 0; i < 5; ++i) KeyboardTypedChar(8);
   Step();
-  Type("28000\r");
+  // A port nobody hosts on (a copy of the game bound to every address
+  // would answer at 127.0.0.7 too).
+  const std::string freePort = std::to_string(FreePortPair());
+  const std::string typed = "127.0.0.7:" + freePort;
+  Type((freePort + "\r").c_str());
   Steps(2);
   EXPECT_FALSE(m->IsEditingAddress());
   ASSERT_TRUE(RegReadString(kRegConfig, "NETHOST", stored, sizeof stored));
-  EXPECT_STREQ(stored, "127.0.0.7:28000");
+  EXPECT_EQ(stored, typed);
   EXPECT_EQ(m->CurrentMenu(), kMenuSessions) << "the Enter that ended the typing is no menu key";
-  EXPECT_STREQ(m->Rows().items[1].label, "127.0.0.7:28000") << "the new host replaces the old";
+  EXPECT_EQ(m->Rows().items[1].label, typed) << "the new host replaces the old";
   EXPECT_STREQ(m->Rows().items[3].label, "PREVIOUS MENU");
 
   Tap(kVkDown);
@@ -234,7 +247,7 @@ TEST_F(ScreensTest, HostAddressTypedInTheSessionList) {
   Steps(2);
   EXPECT_FALSE(m->IsEditingAddress());
   ASSERT_TRUE(RegReadString(kRegConfig, "NETHOST", stored, sizeof stored));
-  EXPECT_STREQ(stored, "127.0.0.7:28000");
+  EXPECT_EQ(stored, typed);
   // Back from the list leads to the player count.
   Tap(kVkEscape);
   Steps(2);

@@ -26,6 +26,7 @@
 #include "net/lockstep.h"
 #include "net/net_message.h"
 #include "net/net_session.h"
+#include "tests/net/enet_test_util.h"
 
 namespace {
 
@@ -50,13 +51,17 @@ std::vector<Record> Split(const uint8_t* data, size_t size) {
   return out;
 }
 
-// A settings store of its own naming a port of this process's own.
+// A settings store of its own naming a port of this process's own: a free
+// pair (the game port and the search port), so that no datagram of the fuzz
+// reaches another program, nor another copy of the game.
 uint16_t Port() {
   static const uint16_t port = [] {
     std::string tmpl = "/tmp/kel_fuzz_enet_XXXXXX";
     if (!::mkdtemp(tmpl.data())) std::abort();
     RegSetStorePath(tmpl + "/settings.ini");
-    const uint16_t p = static_cast<uint16_t>(30000 + (::getpid() % 15000) * 2);
+    const int pair = FreePortPair();
+    if (pair == 0) std::abort();
+    const uint16_t p = static_cast<uint16_t>(pair);
     RegWriteInt(kRegConfig, "NETPORT", p);
     RegWriteString(kRegConfig, "NETBIND", "127.0.0.1");
     RegWriteString(kRegConfig, "NETBROADCAST", "");

@@ -217,7 +217,12 @@ TEST(NetEnet, TypedAddressWithPortFindsTheHost) {
   ASSERT_TRUE(hostT->Listen("BYADDR"));
   PolledTransport server(hostT.get());
   RegWriteString(kRegConfig, "NETBROADCAST", "");
-  RegWriteInt(kRegConfig, "NETPORT", port == 27815 ? 27817 : 27815);
+  // The seeker's own game port is another free one (taken while the host
+  // holds its pair, so never the host's): nobody hosts there, also where
+  // another copy of the game on this machine hosts on the default port.
+  const int elsewhere = FreePortPair();
+  ASSERT_NE(elsewhere, 0);
+  RegWriteInt(kRegConfig, "NETPORT", elsewhere);
   auto seeker = MakeEnetTransport();
   std::vector<NetSessionInfo> found;
   seeker->Discover(&found, 200);
@@ -320,20 +325,25 @@ TEST(NetEnet, OneHostFoundByTwoWaysIsOneSession) {
   here.ownAddresses = {"127.0.0.3"};
 
   auto seeker = MakeEnetTransport(here);
+  // Until an answer has come by each way: the direct ones (the broadcast's
+  // and this machine's) come before the relay's, by a thread more, and on a
+  // busy machine by a long way.
   std::vector<NetSessionInfo> answers;
-  for (int i = 0; i < 20 && answers.size() < 2; ++i) {
+  bool viaRelay = false, direct = false;
+  for (int i = 0; i < 80 && !(viaRelay && direct); ++i) {
     if (i % 5 == 0) seeker->AskSessions();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     seeker->TakeAnswers(&answers);
+    for (const NetSessionInfo& a : answers) {
+      viaRelay |= a.address == "127.0.0.3";
+      direct |= a.address == "127.0.0.1";
+    }
   }
-  bool viaRelay = false, direct = false;
   for (const NetSessionInfo& a : answers) {
-    viaRelay |= a.address == "127.0.0.3";
-    direct |= a.address == "127.0.0.1";
     EXPECT_EQ(a.name, "HOSTY");
     EXPECT_EQ(a.port, port);
   }
-  ASSERT_TRUE(viaRelay && direct) << "the host answered by both ways";
+  ASSERT_TRUE(viaRelay && direct) << "the host answered by both ways: " << answers.size() << " answers";
   std::vector<NetSessionInfo> found;
   seeker->Discover(&found, 300);
   EXPECT_EQ(found.size(), 1u);
