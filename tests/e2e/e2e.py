@@ -13,25 +13,36 @@ Run by ctest (tests/e2e/CMakeLists.txt); by hand:
   tests/e2e/e2e.py --scenario intro_menu_quit --game build/x/kelvanthrop \
       --capture build/x/tests/e2e/e2e_x11_capture --data build/x/gamedata \
       --work /tmp/e2e
-Screenshots and the game's output stay in --work. Exit status 77 means skipped
-(no Xvfb or xdotool). --font-path adds a directory of X fonts to the
-virtual X server's own (which has next to none): the desktop of a player
-whose system draws its message boxes itself.
+The game's home and output stay in --work. The screenshots go to a folder of
+the run's own outside the build folder, named at the start of the log:
+kelvanthrop-e2e/<scenario>-<date>-<time>-<pid>/ in the temporary directory
+(--shots chooses another place). A failed run keeps them there as PNG with
+copies of the game's output and messages.log, and says in the log what the
+last screenshot showed against what the failed wait looked for; a passed
+run's go (--keep-shots keeps them). --fail-at <wait> (the name of a wait's
+screenshot, as 09-shop) makes that wait impossible, to see the report of a
+failure. Exit status 77 means skipped (no Xvfb or xdotool). --font-path adds
+a directory of X fonts to the virtual X server's own (which has next to
+none): the desktop of a player whose system draws its message boxes itself.
 """
 import argparse
 import ctypes
+import inspect
 import os
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 
 SKIPPED = 77
 HARD_LIMIT_S = 840      # the whole scenario
+INSIDE_LIMIT_S = HARD_LIMIT_S - 40  # the scenario's own, which reports where it stood
 XSERVER_START_S = 30    # for the virtual X server to report its display
 SCREEN = "1280x1024x24"
 
@@ -56,8 +67,25 @@ class Shot:
         if parts[0] != b"P6":
             raise ValueError("%s is not a PPM picture" % path)
         self.path = path
+        self.name = os.path.splitext(os.path.basename(path))[0]
+        self.taken = time.monotonic()
         self.width, self.height = int(parts[1]), int(parts[2])
         self.rgb = data[pos + 1:pos + 1 + self.width * self.height * 3]
+        # What the tests measured on it, in the order they asked: what a
+        # failure reports against what the wait looked for.
+        self.measured = {}
+
+    @property
+    def shown(self):
+        """The picture's file as a person opens it once the run is over (a
+        failed run's screenshots are kept as PNG)."""
+        return os.path.join(os.path.dirname(self.path), self.name + ".png")
+
+    def note(self, what, value):
+        """Keeps a measurement for the report of a failure, and returns it."""
+        self.measured.pop(what, None)
+        self.measured[what] = value
+        return value
 
     def samples(self, region=None, step=4):
         """RGB tuples on a grid of every step-th pixel of region (x0, y0, x1, y1
@@ -76,18 +104,23 @@ class Shot:
         for r, g, b in self.samples(region):
             n += 1
             lit += max(r, g, b) > 24
-        return lit / n if n else 0.0
+        return self.note("lit share, " + region_text(region), lit / n if n else 0.0)
 
     def colours(self, region=None):
-        return set(self.samples(region))
+        found = set(self.samples(region))
+        self.note("colours, " + region_text(region), len(found))
+        return found
 
-    def changed_share(self, other, region=None):
-        """Share of the pixels that differ clearly from other's."""
+    def changed_share(self, other, region=None, by=48):
+        """Share of the pixels that differ clearly from other's (their red,
+        green and blue together by more than by)."""
         n = changed = 0
         for a, b in zip(self.samples(region), other.samples(region)):
             n += 1
-            changed += abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]) > 48
-        return changed / n if n else 0.0
+            changed += abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]) > by
+        return self.note("changed share against %s, %s%s" % (
+            other.name, region_text(region), "" if by == 48 else ", by more than %d" % by),
+            changed / n if n else 0.0)
 
     def palette_share(self, palette, region=None):
         """Share of the lit pixels whose colour is (close to) one of palette's."""
@@ -100,7 +133,8 @@ class Shot:
                 cache[c] = any(abs(c[0] - p[0]) + abs(c[1] - p[1]) + abs(c[2] - p[2]) <= 6
                                for p in palette)
             hits += cache[c]
-        return hits / n if n else 0.0
+        return self.note("share in the colours of %s, %s" % (palette_name(palette), region_text(region)),
+                         hits / n if n else 0.0)
 
     def faded_share(self, palette, region=None):
         """Share of the lit pixels that are palette's colours dimmed by one
@@ -126,7 +160,33 @@ class Shot:
         for b in set().union(*fits.values()) if fits else ():
             share = sum(n for c, n in counts.items() if any(abs(k - b) <= 3 for k in fits[c]))
             best = max(best, share)
-        return best / lit if lit else 0.0
+        return self.note("faded share of %s, %s" % (palette_name(palette), region_text(region)),
+                         best / lit if lit else 0.0)
+
+
+def region_text(region):
+    """A region of fractions as the game's own pixels (640 x 480)."""
+    if region is None:
+        return "the whole picture"
+    x0, y0, x1, y1 = region
+    return "x %d-%d y %d-%d" % (round(x0 * 640), round(x1 * 640), round(y0 * 480), round(y1 * 480))
+
+
+def game_region(x0, y0, x1, y1):
+    """A rectangle of the game's 640 x 480 pixels as fractions of the picture."""
+    return (x0 / 640, y0 / 480, x1 / 640, y1 / 480)
+
+
+class Palette(list):
+    """A palette's RGB tuples, and the picture it came from for the reports."""
+
+    def __init__(self, colours, name):
+        super().__init__(colours)
+        self.name = name
+
+
+def palette_name(palette):
+    return getattr(palette, "name", "a palette of %d colours" % len(palette))
 
 
 def bmp_palette(path):
@@ -139,8 +199,9 @@ def bmp_palette(path):
     bits = int.from_bytes(data[28:30], "little")
     used = int.from_bytes(data[46:50], "little") or (1 << bits)
     start = 14 + info
-    return [(data[start + 4 * i + 2], data[start + 4 * i + 1], data[start + 4 * i])
-            for i in range(min(used, 256))]
+    name = "/".join(os.path.normpath(path).split(os.sep)[-3:])
+    return Palette([(data[start + 4 * i + 2], data[start + 4 * i + 1], data[start + 4 * i])
+                    for i in range(min(used, 256))], name)
 
 
 def find_data(data_root, *names):
@@ -163,10 +224,150 @@ def find_data(data_root, *names):
     return None
 
 
+# ---------------------------------------------------------------- kept screenshots
+
+# A run's screenshots stay outside the build folder (which a CI job deletes),
+# in a folder of their own under this one in the temporary directory, that a
+# failure names in the log. Folders older than KEEP_DAYS go, and beyond the
+# newest KEEP_RUNS the older ones too, so that the disk does not fill.
+SHOTS_ROOT = "kelvanthrop-e2e"
+KEEP_DAYS = 3
+KEEP_RUNS = 20
+
+
+def shots_folder(root, scenario):
+    """A new folder for this run's screenshots: <scenario>-<date>-<time>-<pid>
+    under root, after the old folders beyond the bounds are gone."""
+    os.makedirs(root, exist_ok=True)
+    prune_shots(root)
+    path = os.path.join(root, "%s-%s-%d" % (scenario, time.strftime("%Y%m%d-%H%M%S"), os.getpid()))
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+def prune_shots(root):
+    """Takes away the folders of runs older than KEEP_DAYS, then all but the
+    newest KEEP_RUNS, never one whose run still goes on."""
+    def running(name):
+        pid = name.rsplit("-", 1)[-1]
+        return pid.isdigit() and os.path.exists("/proc/" + pid)
+    folders = []
+    for name in os.listdir(root):
+        path = os.path.join(root, name)
+        try:
+            if os.path.isdir(path) and not os.path.islink(path):
+                folders.append((os.stat(path).st_mtime, path, name))
+        except OSError:
+            pass
+    folders.sort(reverse=True)
+    old = time.time() - KEEP_DAYS * 86400
+    for i, (mtime, path, name) in enumerate(folders):
+        if (mtime < old or i >= KEEP_RUNS) and not running(name):
+            shutil.rmtree(path, ignore_errors=True)
+
+
+def write_png(shot, path):
+    """A screenshot as a PNG picture (8-bit RGB, no filter) that any viewer opens."""
+    w, h = shot.width, shot.height
+    row = w * 3
+    raw = b"".join(b"\0" + shot.rgb[y * row:(y + 1) * row] for y in range(h))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def shots_to_png(folder, seconds):
+    """The screenshots of the folder as PNG in place of their PPM, the newest
+    first, for as long as seconds allow (the rest stay PPM)."""
+    deadline = time.monotonic() + seconds
+    names = [n for n in os.listdir(folder) if n.endswith(".ppm")]
+    names.sort(key=lambda n: os.stat(os.path.join(folder, n)).st_mtime, reverse=True)
+    for name in names:
+        if time.monotonic() > deadline:
+            break
+        ppm = os.path.join(folder, name)
+        try:
+            shot = Shot(ppm)
+            if len(shot.rgb) != shot.width * shot.height * 3:
+                continue
+            write_png(shot, ppm[:-4] + ".png")
+            os.remove(ppm)
+        except (OSError, ValueError, IndexError):
+            pass  # a picture cut short stays as it is
+
+
 # ---------------------------------------------------------------- the game
 
 class Failure(Exception):
     pass
+
+
+class Step:
+    """A wait of the scenario: what it looks for and for how long, and what
+    came of it, for the report of a failure."""
+
+    def __init__(self, name, kind, test, seconds, impossible):
+        self.name, self.kind, self.test, self.seconds = name, kind, test, seconds
+        self.impossible = impossible   # --fail-at: the test never holds
+        self.began = time.monotonic()
+        self.outcome = None            # "reached", "gave up" (for the caller's check)
+        self.ended = None
+        self.progress = []             # a wait that follows progress: (time, what moved on)
+        self.notes = []                # what else the wait tells (a typed code's tries)
+
+    def looks(self, test):
+        """test, or with --fail-at one measured all the same that never holds."""
+        return (lambda shot: test(shot) and False) if self.impossible else test
+
+    def end(self, outcome):
+        self.outcome, self.ended = outcome, time.monotonic()
+
+
+def test_source(test):
+    """The test of a wait as written, its thresholds in it."""
+    try:
+        lines = inspect.getsource(test).splitlines()
+    except (OSError, TypeError):
+        return [repr(test)]
+    indent = min((len(l) - len(l.lstrip()) for l in lines if l.strip()), default=0)
+    lines = [l[indent:] for l in lines]
+    lines = lines if len(lines) <= 20 else lines[:20] + ["..."]
+    # The values of the names it uses from around it (thresholds, palettes,
+    # the screenshots it compares with).
+    try:
+        names = inspect.getclosurevars(test).nonlocals
+    except (TypeError, ValueError):
+        names = {}
+    shown = []
+    for key, value in sorted(names.items()):
+        if isinstance(value, Palette):
+            shown.append("%s = the colours of %s" % (key, value.name))
+        elif isinstance(value, Shot):
+            shown.append("%s = the screenshot %s" % (key, value.name))
+        elif isinstance(value, (int, float, str, tuple)) and len(repr(value)) < 80:
+            shown.append("%s = %r" % (key, value))
+    if shown:
+        lines.append("where " + ", ".join(shown))
+    return lines
+
+
+def tail(path, count):
+    """The last count lines of a text file, or why there are none."""
+    try:
+        with open(path, "rb") as f:
+            text = f.read().decode(errors="replace")
+    except OSError as e:
+        return ["(none: %s)" % (e.strerror or e)]
+    lines = text.splitlines()
+    return lines[-count:] if lines else ["(empty)"]
+
+
+def value_text(value):
+    return "%.3f" % value if isinstance(value, float) else str(value)
 
 
 class Skip(Exception):
@@ -241,6 +442,7 @@ class Game:
     def __init__(self, scenario):
         self.s = scenario
         Game.count += 1
+        self.number = Game.count
         self.log_path = os.path.join(scenario.work, "game%d.log" % Game.count)
         self.log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([scenario.args.game], env=scenario.env,
@@ -332,7 +534,7 @@ class Game:
         xdo("keyup", name)
 
     def shot(self, name):
-        path = os.path.join(self.s.work, name + ".ppm")
+        path = os.path.join(self.s.shots, name + ".ppm")
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
         try:
             r = subprocess.run([self.s.args.capture, path, str(self.window)], env=env,
@@ -341,7 +543,9 @@ class Game:
             raise Failure("screenshot %s: the X server did not answer" % name)
         if r.returncode != 0:
             raise Failure("screenshot %s failed: %s" % (name, r.stderr.strip()))
-        return Shot(path)
+        shot = Shot(path)
+        self.s.last_shot = shot
+        return shot
 
     def stop(self):
         if self.alive():
@@ -379,6 +583,84 @@ class Scenario:
         self.env = env
         self.games = []
         self.message_log = os.path.join(home, "state", "kelvanthrop", "messages.log")
+        self.began = time.monotonic()
+        self.step = None        # the wait under way, or the last one
+        self.notes = []         # what else a failure tells: the typed codes' tries
+        self.last_shot = None
+        self.shots = shots_folder(args.shots, args.scenario)
+        print("screenshots of this run: %s" % self.shots, flush=True)
+
+    def forget(self, name):
+        """A screenshot no longer needed for the report goes."""
+        try:
+            os.remove(os.path.join(self.shots, name + ".ppm"))
+        except OSError:
+            pass
+
+    def begin(self, name, kind, test, seconds):
+        """A wait begins (see Step)."""
+        self.step = Step(name, kind, test, seconds, self.args.fail_at == name)
+        if self.step.impossible:
+            print("  (--fail-at: %s is made impossible)" % name, flush=True)
+        return self.step
+
+    def report(self, failure):
+        """What a failure tells in the log: the wait, what it looked for and
+        what the last screenshot showed, the time, where the screenshots are
+        and the end of the game's own log."""
+        now = time.monotonic()
+        out = ["FAILED: %s" % failure]
+        step = self.step
+        if step:
+            state = {"reached": "reached after", "gave up": "gave up after",
+                     None: "still waiting after"}[step.outcome]
+            out.append("---- the last wait: %s (%s, up to %s s), %s %.1f s; it looked for%s:"
+                       % (step.name, step.kind, step.seconds, state,
+                          (step.ended or now) - step.began,
+                          " (made impossible by --fail-at)" if step.impossible else ""))
+            out += ["    " + l for l in test_source(step.test)]
+            for line in step.notes:
+                out.append("    " + line)
+            if step.kind == "wait_progress":
+                moves = ", ".join("%.0f s %s" % (t - step.began, what) for t, what in step.progress)
+                out.append("    progress seen: %s" % (moves or "none"))
+        if self.notes:
+            out.append("---- along the way:")
+            out += ["    " + n for n in self.notes[-12:]]
+        shot = self.last_shot
+        if shot:
+            out.append("---- the last screenshot, %s (taken %.1f s before this report), showed:"
+                       % (shot.shown, now - shot.taken))
+            for what, value in shot.measured.items():
+                out.append("    %s: %s" % (what, value_text(value)))
+            if not shot.measured:
+                out.append("    (nothing was measured on it)")
+        out.append("---- time: %s%.1f s since the scenario began (its limit %d s)"
+                   % ("%.1f s in this wait, " % (now - step.began) if step and step.outcome is None else "",
+                      now - self.began, INSIDE_LIMIT_S))
+        out.append("---- screenshots (PNG), the game's output and messages.log: %s" % self.shots)
+        for g in self.games:
+            status = "running" if g.alive() else "ended with status %s" % g.proc.returncode
+            out.append("---- the last lines of copy %d's output (pid %d, %s), %s:"
+                       % (g.number, g.proc.pid, status, g.log_path))
+            out += ["    " + l for l in tail(g.log_path, 30)]
+        out.append("---- the last lines of the game's messages.log, %s:" % self.message_log)
+        out += ["    " + l for l in tail(self.message_log, 20)]
+        print("\n".join(out), flush=True)
+
+    def keep(self, passed):
+        """After the run: a failed run's screenshots as PNG with copies of the
+        game's output and messages.log; a passed run's go, unless kept."""
+        if passed and not self.args.keep_shots:
+            shutil.rmtree(self.shots, ignore_errors=True)
+            return
+        for path in [g.log_path for g in self.games] + [self.message_log]:
+            try:
+                shutil.copy(path, self.shots)
+            except OSError:
+                pass
+        # Within the time left before the hard limit ends the script.
+        shots_to_png(self.shots, max(5, min(60, self.began + HARD_LIMIT_S - 15 - time.monotonic())))
 
     def start(self):
         g = Game(self)
@@ -464,12 +746,15 @@ class Throttle:
 def screen_is_up(game, name, seconds=20, palette=None, min_lit=0.05):
     """Waits until the window shows something (and, given a palette, mostly
     that palette's colours); returns the screenshot."""
+    up = lambda shot: shot.lit_share() >= min_lit and (palette is None or shot.palette_share(palette) >= 0.9)
+    step = game.s.begin(name, "screen_is_up", up, seconds)
+    looks = step.looks(up)
     deadline = time.monotonic() + seconds
     shot = None
     while time.monotonic() < deadline:
         shot = game.shot(name)
-        lit = shot.lit_share()
-        if lit >= min_lit and (palette is None or shot.palette_share(palette) >= 0.9):
+        if looks(shot):
+            step.end("reached")
             return shot
         if not game.alive():
             break
@@ -478,7 +763,7 @@ def screen_is_up(game, name, seconds=20, palette=None, min_lit=0.05):
     if shot and palette is not None:
         detail += ", palette %.2f" % shot.palette_share(palette)
     raise Failure("%s: the window never showed it (%s, see %s)" % (
-        name, detail, shot.path if shot else "no screenshot"))
+        name, detail, shot.shown if shot else "no screenshot"))
 
 
 def skip_intro(scenario, game):
@@ -540,7 +825,7 @@ def highlighted_row(shot):
         counts[r] = sum(1 for c in shot.samples(band, step=2)
                         if c[0] > 200 and c[1] > 150 and c[2] < 100)
     row = max(counts, key=counts.get)
-    return row if counts[row] > 50 else None
+    return shot.note("highlighted menu row (yellow pixels > 50)", row if counts[row] > 50 else None)
 
 
 def rows_with_text(shot):
@@ -556,7 +841,7 @@ def rows_with_text(shot):
         if letters < 50:
             break
         n += 1
-    return n
+    return shot.note("menu rows with text (>= 50 letter pixels each)", n)
 
 
 def wait_menu(game, name, rows, seconds=60):
@@ -667,11 +952,14 @@ def wait_for(game, name, test, seconds, every=0.5, between=None, fail=True):
     (the keys a player presses meanwhile). Returns the shot; at the deadline
     fails, or with fail=False returns the last shot for the caller's own
     check to tell what it shows."""
+    step = game.s.begin(name, "wait_for", test, seconds)
+    looks = step.looks(test)
     deadline = time.monotonic() + seconds
     shot = None
     while True:
         shot = game.shot(name)
-        if test(shot):
+        if looks(shot):
+            step.end("reached")
             return shot
         if not game.alive():
             raise Failure("%s: the game ended (status %s)" % (name, game.proc.returncode))
@@ -681,9 +969,49 @@ def wait_for(game, name, test, seconds, every=0.5, between=None, fail=True):
             between()
         else:
             time.sleep(every)
-    if not fail:
+    if not fail and not step.impossible:
+        step.end("gave up")
         return shot
-    raise Failure("%s: not reached within %d s (see %s)" % (name, seconds, shot.path))
+    raise Failure("%s: not reached within %d s (see %s)" % (name, seconds, shot.shown))
+
+
+def wait_progress(game, name, test, progress, stall_s, cap_s, every=0.5, between=None):
+    """Screenshots until test(shot) holds, for as long as the game is seen
+    to move on towards it: progress(shot) is a sign of how far it has come
+    (None when the shot cannot tell, as in a fade), and a new sign is
+    progress. Fails when stall_s pass without progress, or cap_s in all:
+    a slow machine gets the time it needs, a game that stands still is
+    reported soon."""
+    step = game.s.begin(name, "wait_progress", test, cap_s)
+    step.notes.append("progress: %s; it may stand still for %d s" % (
+        (progress.__doc__ or progress.__name__).strip().splitlines()[0], stall_s))
+    looks = step.looks(test)
+    sign = None
+    moved = step.began
+    while True:
+        shot = game.shot(name)
+        if looks(shot):
+            step.end("reached")
+            return shot
+        if not game.alive():
+            raise Failure("%s: the game ended (status %s)" % (name, game.proc.returncode))
+        now = time.monotonic()
+        new = progress(shot)
+        if new is not None and new != sign:
+            if sign is not None:
+                step.progress.append((now, "moved on"))
+            else:
+                step.progress.append((now, "first seen"))
+            sign, moved = new, now
+        if now - moved > stall_s:
+            raise Failure("%s: no progress for %d s (see %s)" % (name, now - moved, shot.shown))
+        if now - step.began > cap_s:
+            raise Failure("%s: not reached within %d s, though the game moved on (see %s)"
+                          % (name, cap_s, shot.shown))
+        if between:
+            between()
+        else:
+            time.sleep(every)
 
 
 def settled(game, name, shot, region=None, seconds=30, gap=1.0):
@@ -698,6 +1026,33 @@ def settled(game, name, shot, region=None, seconds=30, gap=1.0):
             return later
         shot = later
     return shot
+
+
+# COMPUTER THROW's status band: under each of the four faces the label
+# "Distance" and one line an attempt, "0.00 m" until the contestant has
+# thrown it, then the distance or FOUL (x from the panel's bar + 5 to its
+# right edge - 3, y 428-464 of the game's pixels).
+THROW_ATTEMPT_LINES = [game_region(x0, 428, x1, 466)
+                       for x0, x1 in ((94, 152), (254, 314), (416, 471), (577, 634))]
+
+
+def attempt_lines(shot):
+    """The white letters of the four panels' attempt lines, as the positions
+    of their pixels on the game's own grid: a new throw on the board changes
+    them."""
+    sx, sy = shot.width / 640.0, shot.height / 480.0
+    sign = []
+    for x0, y0, x1, y1 in THROW_ATTEMPT_LINES:
+        lit = []
+        for gy in range(round(y0 * 480), round(y1 * 480)):
+            row = int(gy * sy) * shot.width * 3
+            for gx in range(round(x0 * 640), round(x1 * 640)):
+                i = row + int(gx * sx) * 3
+                if shot.rgb[i] > 225 and shot.rgb[i + 1] > 225 and shot.rgb[i + 2] > 225:
+                    lit.append(gy * 640 + gx)
+        sign.append(hash(tuple(lit)))
+        shot.note("white pixels of the attempt lines " + region_text((x0, y0, x1, y1)), len(lit))
+    return tuple(sign)
 
 
 def throw_once(game):
@@ -764,10 +1119,19 @@ def training_throw(s):
           % thrown.changed_share(start, first_panel))
 
     # The rest at the fastest game speed (the typed code of the command
-    # line), throwing whenever it is the person's turn, until the shop.
-    open_command_line(game)
-    xdo("type", "--delay", 80, "TEMPO BLAZES")
-    game.key("Return", pause=0.5)
+    # line), throwing whenever the event shows (on the person's own turn a
+    # throw; on a computer player's, held Ctrl skips his throw), until the
+    # shop. Four contestants throw three times each, one at a time, a fade
+    # between two of them: twelve throws. At the event's own pace (a frame
+    # of 65 ms) each takes 16 to 30 s on a loaded machine with the sanitized
+    # build, from the run-up through the judge's walk, the spoken distance
+    # and the closing call to the fade, about 250 s for the eleven after the
+    # first; at the fastest speed the frames follow one another unpaced and
+    # the event is over about 60 s after the code. So the wait follows the
+    # throws on the board rather than a fixed time: a code lost on the way
+    # (typed again until its message shows, or left at the event's pace)
+    # costs time but is no failure, an event that stands still is one.
+    type_code(game, "09-speed", "TEMPO BLAZES", speed_message_shown(game), in_event)
     state = {"off": 0, "shot": None}
 
     def shop_is_up(shot):
@@ -780,6 +1144,10 @@ def training_throw(s):
         state["shot"] = shot
         return state["off"] >= 3
 
+    def throws_on_board(shot):
+        """a throw on the board (the attempt lines of the status band changed)"""
+        return attempt_lines(shot) if in_event(shot) else None
+
     def throw_on_own_turn():
         # Throw only while the event is on the screen: once it is over the
         # keys would move the shop on.
@@ -787,7 +1155,10 @@ def training_throw(s):
             throw_once(game)
         else:
             time.sleep(0.7)
-    shop = wait_for(game, "09-shop", shop_is_up, 240, between=throw_on_own_turn)
+    # The longest wait between two throws on the board, 30 s at the event's
+    # pace, is given four times over; the whole at the event's pace on a
+    # starved machine, well within the scenario's limit.
+    shop = wait_progress(game, "09-shop", shop_is_up, throws_on_board, 120, 480, between=throw_on_own_turn)
     check(len(shop.colours()) <= 256, "09-shop: an 8-bit screen (%d colours)" % len(shop.colours()))
 
     # Training has no shopping: past the medals and the standings, and back
@@ -837,7 +1208,8 @@ def fight_kickboxing(s, game, name, two_players):
 
     def divider_dark(shot):
         dark = sum(1 for c in shot.samples(divider, step=1) if max(c) <= 24)
-        return dark, sum(1 for _ in shot.samples(divider, step=1))
+        return shot.note("dark pixels of the divider, of all, " + region_text(divider),
+                         (dark, sum(1 for _ in shot.samples(divider, step=1))))
 
     def fight_shown(shot):
         dark, total = divider_dark(shot)
@@ -908,7 +1280,7 @@ def type_name(game, slot, name, shot_name):
         if shown(shot):
             return shot
         game.key(*(["BackSpace"] * 12), pause=0.05)
-    raise Failure("%s: the typed name never showed in its box (see %s)" % (shot_name, shot.path))
+    raise Failure("%s: the typed name never showed in its box (see %s)" % (shot_name, shot.shown))
 
 
 # The big flag of the country choice in the middle of the new-game screen,
@@ -917,8 +1289,8 @@ BIG_FLAG = (270 / 640, 295 / 480, 370 / 640, 382 / 480)
 
 
 def country_choice_up(shot):
-    return sum(1 for c in shot.samples(BIG_FLAG, step=2)
-               if c[0] > 200 and c[1] > 150 and c[2] < 100) > 800
+    frame = sum(1 for c in shot.samples(BIG_FLAG, step=2) if c[0] > 200 and c[1] > 150 and c[2] < 100)
+    return shot.note("yellow pixels of the big flag's frame, " + region_text(BIG_FLAG), frame) > 800
 
 
 def new_game_names(s, game, names):
@@ -934,27 +1306,131 @@ def new_game_names(s, game, names):
         game.key("ctrl", pause=1.0)  # the country
 
 
-def open_command_line(game):
-    """F12 held until the command line shows along the top of the picture.
-    A starved game can take the press, the typed code and Return in one
-    frame, and opening the line throws away what was typed before it: so the
-    code is typed only once the line is seen open."""
-    band = (0.05, 0.025, 0.95, 0.05)
-    before = game.shot("command-line-before")
-    for _ in range(3):
-        game.hold("F12", 0.4)
-        deadline = time.monotonic() + 8
+# The command line (F12) is a band of the overlay's tiles along the top, x 8
+# to 632, y 8 to 31 of the game's pixels, and the messages come under it from
+# y 31 (a code's answer, as "COMPUTER: Speed changed", stays 80 frames). Its
+# two ends are read, left and right of the strip some events show their hints
+# in (x 110-530, y 4-28): they change as one when the line opens, which a
+# cloud or a bird passing does not do. The tiles are dark blue, and over a
+# night sky of dark blue they differ from it by little: any change counts.
+LINE_ENDS = (game_region(10, 10, 105, 28), game_region(535, 10, 630, 28))
+MESSAGE_LINE = game_region(10, 33, 300, 52)
+# Below the line and its messages: where a running game's picture moves.
+UNDER_LINE = game_region(0, 60, 640, 400)
+
+
+def command_line_open(shot, closed, steady):
+    """The line shows open in shot, against a steady shot with it closed:
+    both ends of its band changed, and the picture is not in a fade
+    (steady: the screen's own test, which a dimmed picture fails)."""
+    return steady(shot) and all(shot.changed_share(closed, end, by=6) > 0.5 for end in LINE_ENDS)
+
+
+NOT_UP = "not up"
+
+
+def open_command_line(game, name, steady, seconds=20):
+    """F12 held until the line is open: (the shot before, a shot after),
+    None when it cannot be told open, NOT_UP when the screen to open it on
+    (steady) was not there for seconds. A game busy in a fade or loading
+    takes the press late, and then takes it with whatever was typed after
+    it in one frame: opening the line throws that away, and the line stays
+    open with nothing in it, every key of the players swallowed. So nothing
+    is typed before the line is seen open, or (where the tiles hardly
+    differ from the picture behind) the game seen running on since the
+    press: two new pictures, neither of them in a fade, the first frame
+    taking the press and the next opening the line."""
+    closed = wait_for(game, name + "-closed", steady, seconds, fail=False)
+    if not steady(closed):
+        return NOT_UP
+    game.hold("F12", 0.4)
+    deadline = time.monotonic() + 8
+    last, moves = None, 0
+    while time.monotonic() < deadline:
+        shot = game.shot(name + "-open")
+        if command_line_open(shot, closed, steady):
+            return closed, shot
+        if steady(shot):
+            if last is not None and shot.changed_share(last, UNDER_LINE, by=6) > 0.001:
+                moves += 1
+                if moves >= 2:
+                    return closed, shot
+            last = shot
+        time.sleep(0.2)
+    return None
+
+
+def type_code(game, name, code, took_effect, steady, tries=3):
+    """A hidden code typed on the command line, and again until it shows
+    that it took effect: took_effect(name, closed, opened) looks for that
+    for a while (closed and opened: the shots before and with the line
+    open). A code lost on the way (a key the busy game did not take, a line
+    that opened late) is typed anew, after Return closes a line left open.
+    True when it took effect, False when not, NOT_UP when the screen to
+    type it on was not there; the tries are told in a failure's report."""
+    notes = game.s.notes
+    for attempt in range(1, tries + 1):
+        shots = open_command_line(game, "%s-line" % name, steady)
+        if shots is NOT_UP:
+            notes.append("%s, try %d: the screen to type it on was not up" % (code, attempt))
+            return NOT_UP
+        if shots is None:
+            notes.append("%s, try %d: the command line never showed open" % (code, attempt))
+            game.key("Return", pause=0.5)  # closes it, should it be open all the same
+            continue
+        closed, opened = shots
+        game.focus()
+        xdo("type", "--delay", 80, code)
+        game.key("Return", pause=0.3)
+        if took_effect(name, closed, opened):
+            notes.append("%s, try %d: took effect" % (code, attempt))
+            print("  ok: %s took effect (try %d)" % (code, attempt), flush=True)
+            return True
+        notes.append("%s, try %d: typed on the open line, no effect seen" % (code, attempt))
+        # A line left open, the code lost in it, is closed by Return (the
+        # events take no Return of their own).
+        game.key("Return", pause=0.5)
+    print("  (%s: no effect seen after %d tries)" % (code, tries), flush=True)
+    return False
+
+
+def speed_message_shown(game, seconds=6):
+    """took_effect for the speed codes: "COMPUTER: Speed changed" under the
+    line, where the open line's picture had none (it stays 80 frames: a
+    second or less at the fastest speed, so looked for at once and often)."""
+    def shown(name, closed, opened):
+        deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            if game.shot("command-line").changed_share(before, band) > 0.3:
-                return
-            time.sleep(0.3)
+            if game.shot(name + "-message").changed_share(opened, MESSAGE_LINE, by=6) > 0.3:
+                return True
+        return False
+    return shown
 
 
-def end_event_by_code(game):
-    """The hidden code that ends the running event, typed on the command line."""
-    open_command_line(game)
-    xdo("type", "--delay", 80, "JUMP AHEAD")
-    game.key("Return", pause=1.0)
+def event_left(game, in_event, seconds=20, off_for=3.0):
+    """took_effect for the code that ends the event: the event's picture is
+    gone and stays gone for off_for seconds (longer than the fade between
+    two contestants of an event lasts)."""
+    def left(name, closed, opened):
+        deadline = time.monotonic() + seconds
+        since = None
+        while time.monotonic() < deadline:
+            if in_event(game.shot(name + "-ending")):
+                since = None
+            elif since is None:
+                since = time.monotonic()
+            elif time.monotonic() - since >= off_for:
+                return True
+            time.sleep(0.5)
+        return False
+    return left
+
+
+def end_event_by_code(game, name, in_event):
+    """The hidden code that ends the running event, typed on the command
+    line until the event is seen to end: whether it ended (an event that
+    was over already too)."""
+    return type_code(game, name, "JUMP AHEAD", event_left(game, in_event), in_event) is not False
 
 
 def training_kickboxing(s):
@@ -971,7 +1447,7 @@ def training_kickboxing(s):
     wait_for(game, "07-loading", lambda shot: in_kickboxing(s)(shot), 60,
              between=lambda: game.key("ctrl", pause=1.5))
     fight_kickboxing(s, game, "08-kickboxing", False)
-    end_event_by_code(game)
+    check(end_event_by_code(game, "09-end", in_kickboxing(s)), "the typed code ends the fight")
     wait_for(game, "10-back-in-menu",
              lambda shot: shot.palette_share(menu_palette) >= 0.9 and
              highlighted_row(shot) == MENU_CHAMPIONSHIP, 90,
@@ -1000,20 +1476,33 @@ def championship_kickboxing(s):
         "data/hippo/palette.bmp", "data/swim/statnew2.bmp", "data/skate/palette.bmp")) if p]
     in_kick = in_kickboxing(s)
     # Seven events with their shops and cut-scenes: six minutes on a loaded
-    # machine with a sanitized build, and more on two cores.
-    deadline = time.monotonic() + 660
+    # machine with a sanitized build, and more on two cores. The road may
+    # take what the scenario's own limit leaves but for the fight's checks.
+    deadline = s.began + INSIDE_LIMIT_S - 150
+    road = s.begin("04-road", "the road through the events", in_kick,
+                   round(deadline - time.monotonic()))
+    reached = road.looks(in_kick)
     unknown = 0
     n = 0
     while True:
         n += 1
-        shot = game.shot("04-road-%02d" % n)
-        if in_kick(shot):
+        name = "04-road-%03d" % n
+        shot = game.shot(name)
+        # The last twenty looks are kept for a failure's report.
+        s.forget("04-road-%03d" % (n - 20))
+        if reached(shot):
+            road.end("reached")
             break
         if time.monotonic() > deadline or not game.alive():
-            raise Failure("PLATFORM KICKBOXING never came (see %s)" % shot.path)
-        in_other_event = any(shot.palette_share(p) >= 0.85 for p in event_palettes) and shot.lit_share() > 0.2
-        if in_other_event or unknown >= 8:
-            end_event_by_code(game)
+            raise Failure("PLATFORM KICKBOXING never came (see %s)" % shot.shown)
+        known = [p for p in event_palettes if shot.palette_share(p) >= 0.85]
+        if shot.lit_share() > 0.2 and (known or unknown >= 8):
+            # The event's own colours tell when it has gone: its palette,
+            # or those of the screen that stayed.
+            own = known[0] if known else Palette(sorted(shot.colours()), "those of " + name)
+            in_this = lambda shot, own=own: shot.palette_share(own) >= 0.85 and shot.lit_share() > 0.2
+            end_event_by_code(game, name, in_this)
+            s.step = road  # a later failure reports the road, not the code's waits
             unknown = 0
         else:
             unknown += 1
@@ -1048,14 +1537,15 @@ def text_pixels(shot, frame, box):
                     inside += 1
                 else:
                     outside += 1
-    return inside, outside
+    return shot.note("white letter pixels inside / outside the box %s in the panel %s" % (box, frame),
+                     (inside, outside))
 
 
 def check_text_in_box(shot, what, frame, box, least):
     inside, outside = text_pixels(shot, frame, box)
     check(inside >= least, "%s: the text is shown (%d letter pixels)" % (what, inside))
     check(outside == 0, "%s: no letter outside its box (%d pixels outside, see %s)"
-          % (what, outside, shot.path))
+          % (what, outside, shot.shown))
 
 
 # The training picker's text panel and the box of its title and description;
@@ -1222,7 +1712,7 @@ def stays_main_menu(game, name, in_menu, seconds=4.0):
         rows = rows_with_text(shot)
         if rows not in (0, 6):
             raise Failure("%s: %d rows, not the main menu's six: the championship's SOLO GAME / "
-                          "MULTIPLAYER GAME / PREVIOUS MENU? (see %s)" % (name, rows, shot.path))
+                          "MULTIPLAYER GAME / PREVIOUS MENU? (see %s)" % (name, rows, shot.shown))
         if time.monotonic() >= deadline:
             break
         time.sleep(0.4)
@@ -1286,25 +1776,38 @@ def presses_during_handovers(s):
 SCENARIOS["presses_during_handovers"] = presses_during_handovers
 
 
+def out_of_time(signum, frame):
+    raise Failure("the scenario ran past its own limit of %d s" % INSIDE_LIMIT_S)
+
+
 def inside(args):
     global CAPTURE
     CAPTURE = args.capture
     s = Scenario(args)
+    # A report of where it stood rather than the hard limit's silent end.
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.alarm(INSIDE_LIMIT_S)
+    passed = False
     try:
         SCENARIOS[args.scenario](s)
-        print("PASSED: " + args.scenario)
+        signal.alarm(0)
+        passed = True
+        print("PASSED: %s in %.0f s" % (args.scenario, time.monotonic() - s.began))
         return 0
     except Skip as e:
+        signal.alarm(0)
+        passed = True
         print("SKIPPED: %s" % e)
         return SKIPPED
     except Failure as e:
-        print("FAILED: %s" % e)
-        for g in s.games:
-            print("---- output of copy pid %d:\n%s" % (g.proc.pid, g.output()[-3000:]))
+        signal.alarm(0)
+        s.report(e)
         return 1
     finally:
+        signal.alarm(0)
         for g in s.games:
             g.stop()
+        s.keep(passed)
 
 
 class XServer:
@@ -1422,10 +1925,17 @@ def main():
     p.add_argument("--data", required=True)
     p.add_argument("--work", required=True)
     p.add_argument("--font-path", help="a directory of X fonts (fonts.dir) for the virtual X server")
+    p.add_argument("--shots", default=os.path.join(tempfile.gettempdir(), SHOTS_ROOT),
+                   help="where each run's folder of screenshots goes (default: %(default)s)")
+    p.add_argument("--keep-shots", action="store_true",
+                   help="keep the screenshots of a passed run too (as PNG)")
+    p.add_argument("--fail-at", metavar="WAIT",
+                   help="make the wait of this name (a screenshot's name, as 09-shop) impossible: "
+                        "the scenario fails there and shows its report")
     p.add_argument("--inside", action="store_true")
     argv = [a for a in sys.argv[1:] if a != "--inside"]
     args = p.parse_args()
-    for name in ("game", "capture", "data", "work"):
+    for name in ("game", "capture", "data", "work", "shots"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     return inside(args) if args.inside else outside(args, argv)
 
