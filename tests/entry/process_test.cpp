@@ -440,7 +440,7 @@ TEST_F(GameProcessTest, RelativeOrEmptyXdgFoldersMakeNothingInTheWorkingFolder) 
       if (h.unset) {
         WriteText(dir + "/passwd", "root:x:0:0:root:" + h.passwdHome + ":/bin/sh\n");
         if (!mounts.Add("/etc/passwd", ScopedMount::Kind::kBind, dir + "/passwd") ||
-            !mounts.Add("/tmp", ScopedMount::Kind::kTmpfs))
+            !mounts.Add("/tmp", ScopedMount::Kind::kTmpfs, KEL_BINARY_DIR))
           continue;
       }
       Env env = HeadlessEnv(dir);

@@ -1,7 +1,10 @@
 #include "tests/support/own_namespace.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +31,27 @@ int Run(const std::vector<std::string>& args) {
 }
 
 int Shell(const std::string& command) { return Run({"sh", "-c", command}); }
+
+// An empty tmpfs over `target`, but for the folder right under it that holds
+// `keep` (when `keep` lies under `target`): that one is bound back from the
+// folder the tmpfs hides, reached through a descriptor opened before. A test
+// whose build tree lies in /tmp keeps its programs and files that way.
+bool MountTmpfsKeeping(const std::string& target, const std::string& keep) {
+  const int old = ::open(target.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (old < 0) return false;
+  bool ok = ::mount("tmpfs", target.c_str(), "tmpfs", 0, nullptr) == 0;
+  const std::string prefix = target + "/";
+  if (ok && keep.compare(0, prefix.size(), prefix) == 0) {
+    const std::string name = keep.substr(prefix.size(), keep.find('/', prefix.size()) - prefix.size());
+    const std::string from = "/proc/self/fd/" + std::to_string(old) + "/" + name;
+    const std::string to = prefix + name;
+    ok = !name.empty() && ::mkdir(to.c_str(), 0700) == 0 &&
+         ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0;
+    if (!ok) ::umount2(target.c_str(), MNT_DETACH);
+  }
+  ::close(old);
+  return ok;
+}
 
 }  // namespace
 
@@ -78,8 +102,8 @@ ScopedMount::ScopedMount(const std::string& target, Kind kind, const std::string
       command = "mount --bind " + ShellQuoted(source) + " " + t;
       break;
     case Kind::kTmpfs:
-      command = "mount -t tmpfs tmpfs " + t;
-      break;
+      mounted_ = MountTmpfsKeeping(target, source);
+      return;
   }
   mounted_ = Shell(command) == 0;
 }

@@ -30,8 +30,9 @@ std::string ShellQuoted(const std::string& text);
 
 // In the rerun: a mount over `target` for as long as the object lives: the
 // folder itself read-only (a bind mount of it, remounted read-only), another
-// file or folder in its place (`source`, bound over it), or an empty tmpfs.
-// Failed() when the mount could not be made.
+// file or folder in its place (`source`, bound over it), or an empty tmpfs
+// (where `source` is a path under `target`, the folder right under `target`
+// that holds it stays seen there). Failed() when the mount could not be made.
 class ScopedMount {
  public:
   enum class Kind { kReadOnly, kBind, kTmpfs };
