@@ -947,28 +947,38 @@ def intro_menu_quit(s):
     quit_from_menu(game, menu)
 
 
+def watch(game, name, step, test, keep_on, every, between):
+    """The loop of a wait: screenshots until test(shot) holds (the step
+    reached) or keep_on(shot) says to stop; returns (the last shot, whether
+    test held). A game that ends fails the wait. between() runs after each
+    miss (the keys a player presses meanwhile), else a pause of every
+    seconds."""
+    looks = step.looks(test)
+    while True:
+        shot = game.shot(name)
+        if looks(shot):
+            step.end("reached")
+            return shot, True
+        if not game.alive():
+            raise Failure("%s: the game ended (status %s)" % (name, game.proc.returncode))
+        if not keep_on(shot):
+            return shot, False
+        if between:
+            between()
+        else:
+            time.sleep(every)
+
+
 def wait_for(game, name, test, seconds, every=0.5, between=None, fail=True):
     """Screenshots until test(shot) holds; between() runs after each miss
     (the keys a player presses meanwhile). Returns the shot; at the deadline
     fails, or with fail=False returns the last shot for the caller's own
     check to tell what it shows."""
     step = game.s.begin(name, "wait_for", test, seconds)
-    looks = step.looks(test)
     deadline = time.monotonic() + seconds
-    shot = None
-    while True:
-        shot = game.shot(name)
-        if looks(shot):
-            step.end("reached")
-            return shot
-        if not game.alive():
-            raise Failure("%s: the game ended (status %s)" % (name, game.proc.returncode))
-        if time.monotonic() >= deadline:
-            break
-        if between:
-            between()
-        else:
-            time.sleep(every)
+    shot, reached = watch(game, name, step, test, lambda shot: time.monotonic() < deadline, every, between)
+    if reached:
+        return shot
     if not fail and not step.impossible:
         step.end("gave up")
         return shot
@@ -985,33 +995,21 @@ def wait_progress(game, name, test, progress, stall_s, cap_s, every=0.5, between
     step = game.s.begin(name, "wait_progress", test, cap_s)
     step.notes.append("progress: %s; it may stand still for %d s" % (
         (progress.__doc__ or progress.__name__).strip().splitlines()[0], stall_s))
-    looks = step.looks(test)
-    sign = None
-    moved = step.began
-    while True:
-        shot = game.shot(name)
-        if looks(shot):
-            step.end("reached")
-            return shot
-        if not game.alive():
-            raise Failure("%s: the game ended (status %s)" % (name, game.proc.returncode))
+    seen = {"sign": None, "moved": step.began}
+
+    def moving_on(shot):
         now = time.monotonic()
         new = progress(shot)
-        if new is not None and new != sign:
-            if sign is not None:
-                step.progress.append((now, "moved on"))
-            else:
-                step.progress.append((now, "first seen"))
-            sign, moved = new, now
-        if now - moved > stall_s:
-            raise Failure("%s: no progress for %d s (see %s)" % (name, now - moved, shot.shown))
+        if new is not None and new != seen["sign"]:
+            step.progress.append((now, "first seen" if seen["sign"] is None else "moved on"))
+            seen["sign"], seen["moved"] = new, now
+        if now - seen["moved"] > stall_s:
+            raise Failure("%s: no progress for %d s (see %s)" % (name, now - seen["moved"], shot.shown))
         if now - step.began > cap_s:
             raise Failure("%s: not reached within %d s, though the game moved on (see %s)"
                           % (name, cap_s, shot.shown))
-        if between:
-            between()
-        else:
-            time.sleep(every)
+        return True
+    return watch(game, name, step, test, moving_on, every, between)[0]
 
 
 def settled(game, name, shot, region=None, seconds=30, gap=1.0):
