@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/registry.h"
+
 namespace {
 bool Exists(const std::string& p) {
   struct stat st;
@@ -134,9 +136,54 @@ std::string GameFolderUnder(const char* variable, const char* underHome) {
 
 std::string GameStateFolder() { return GameFolderUnder("XDG_STATE_HOME", ".local/state"); }
 
+namespace {
+bool Absolute(const char* value) { return value && value[0] == '/'; }
+bool RelativeValue(const char* value) { return value && value[0] != '\0' && value[0] != '/'; }
+
+// The settings' SAVEGAMEPATH as written ("" when it is not there).
+std::string SettingsSaveGamePath() {
+  char buf[4096];
+  if (!RegReadString(kRegConfig, "SAVEGAMEPATH", buf, sizeof buf)) return "";
+  std::string path = buf;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+}  // namespace
+
 std::string GameConfigFolder() {
-  if (const char* own = std::getenv("KELVANTHROP_CONFIG_DIR"); own && *own) return own;
+  if (const char* own = std::getenv("KELVANTHROP_CONFIG_DIR"); Absolute(own)) return own;
   return GameFolderUnder("XDG_CONFIG_HOME", ".config");
 }
 
 std::string GameDataFolder() { return GameFolderUnder("XDG_DATA_HOME", ".local/share"); }
+
+std::string GameSaveFolder() {
+  std::string path = SettingsSaveGamePath();
+  if (!Absolute(path.c_str())) return GameDataFolder();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::vector<std::string> PassedOverFolderValues() {
+  std::vector<std::string> lines;
+  auto note = [&lines](const std::string& what, const std::string& value, const std::string& instead) {
+    lines.push_back(what + " \"" + value + "\" is not an absolute path: passed over" +
+                    (instead.empty() ? std::string(".") : " for " + instead + "."));
+  };
+  static constexpr struct {
+    const char* variable;
+    const char* underHome;
+  } kBases[] = {{"XDG_CONFIG_HOME", ".config"},
+                {"XDG_DATA_HOME", ".local/share"},
+                {"XDG_STATE_HOME", ".local/state"},
+                {"XDG_RUNTIME_DIR", nullptr}};
+  for (const auto& base : kBases)
+    if (const char* value = std::getenv(base.variable); RelativeValue(value))
+      note(base.variable, value, XdgBaseFolder(base.variable, base.underHome));
+  if (const char* own = std::getenv("KELVANTHROP_CONFIG_DIR"); RelativeValue(own))
+    note("KELVANTHROP_CONFIG_DIR", own, GameConfigFolder());
+  if (const std::string saves = SettingsSaveGamePath(); RelativeValue(saves.c_str()))
+    note("SAVEGAMEPATH of " + RegStorePath(), saves, GameDataFolder());
+  return lines;
+}

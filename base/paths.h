@@ -3,6 +3,7 @@
 // slashes and each component is matched case-insensitively against the
 // directory, because the game's own names mix "Menu\" and "menu\".
 #include <string>
+#include <vector>
 
 // The path as it exists on disk, or the normalised path (slashes) when no
 // matching file exists.
@@ -43,9 +44,21 @@ std::string XdgBaseFolder(const char* variable, const char* underHome);
 // one-copy lock): $XDG_STATE_HOME/kelvanthrop, else
 // ~/.local/state/kelvanthrop.
 std::string GameStateFolder();
-// The settings: $KELVANTHROP_CONFIG_DIR, else $XDG_CONFIG_HOME/kelvanthrop,
-// else ~/.config/kelvanthrop.
+// The settings: $KELVANTHROP_CONFIG_DIR when it is an absolute path (a
+// relative one is passed over, as a relative XDG value is), else
+// $XDG_CONFIG_HOME/kelvanthrop, else ~/.config/kelvanthrop.
 std::string GameConfigFolder();
 // The saved games: $XDG_DATA_HOME/kelvanthrop, else
 // ~/.local/share/kelvanthrop.
 std::string GameDataFolder();
+// Where the saves go: the folder the settings' SAVEGAMEPATH names
+// ([CONFIG] of settings.ini, back-slashes read as slashes) when it is an
+// absolute path, else GameDataFolder(). A relative SAVEGAMEPATH is passed
+// over: taken from the working folder, it would put the saves wherever the
+// game was started. No slash at the end; empty when there is no folder.
+std::string GameSaveFolder();
+// One line for the player's record for each folder value passed over
+// because it is not an absolute path (a relative XDG_ variable,
+// KELVANTHROP_CONFIG_DIR, the settings' SAVEGAMEPATH), saying what was
+// taken instead. An empty value is as good as unset and gets no line.
+std::vector<std::string> PassedOverFolderValues();

@@ -122,7 +122,7 @@ void LoadConfiguration() {
   g_exePath = ReadDir("EXEPATH", root + "program/");
   g_dataPath = ReadDir("DATAPATH", root + "data/");
   g_videoPath = ReadDir("VIDEOPATH", root + "video/");
-  g_saveGamePath = ReadDir("SAVEGAMEPATH", DefaultSaveGamePath());
+  g_saveGamePath = String(WithSlash(GameSaveFolder()).c_str());
 
   g_ddEmulation = ReadFlag("DDEMULATION", 0);
   g_highColorVideo = ReadFlag("HIGHCOLORVIDEO", 1);
@@ -140,6 +140,16 @@ void LoadConfiguration() {
 
   g_lowMemory = MeasureLowMemory();
   g_spriteLoadFlags = g_ddEmulation ? 0x20 : 0x28;
+
+  // A folder value passed over for its default (a relative path would put
+  // the game's files wherever it was started) is told in the record of what
+  // the game told the player, once a run.
+  static std::set<std::string> told;
+  for (const std::string& line : PassedOverFolderValues()) {
+    if (!told.insert(line).second) continue;
+    DebugPrintf("%s\n", line.c_str());
+    LogShownMessage(line.c_str(), GetStringTextOr(1010, "Kelvanthrop").c_str());
+  }
 
   if (!MakeDirectories(g_saveGamePath.c_str()))
     DebugPrintf("save-game directory %s not made: %s\n", g_saveGamePath.c_str(),

@@ -14,7 +14,7 @@
 extern String g_exePath;       // EXEPATH: the program's own pictures and sounds
 extern String g_dataPath;      // DATAPATH: event data, screenshots
 extern String g_videoPath;     // VIDEOPATH: cut-scenes and loading pictures
-extern String g_saveGamePath;  // SAVEGAMEPATH: the five save-game slots
+extern String g_saveGamePath;  // SAVEGAMEPATH (an absolute path only): the five save-game slots
 
 extern int32_t g_ddEmulation;      // DDEMULATION (0): 1 plays cut-scenes in the window player
 extern int32_t g_highColorVideo;   // HIGHCOLORVIDEO (1): cut-scenes at 16 bits
@@ -42,8 +42,10 @@ extern int32_t g_lowMemory;
 // LoadConfiguration also sets g_spriteLoadFlags (graphics/sprite.h): 0x28,
 // or 0x20 when DDEMULATION is set.
 
-// Reads every CONFIG value (missing or unusable values take their defaults),
-// sets g_lowMemory and g_spriteLoadFlags and makes the save-game directory.
+// Reads every CONFIG value (missing or unusable values take their defaults;
+// a relative SAVEGAMEPATH is passed over, GameSaveFolder), sets g_lowMemory
+// and g_spriteLoadFlags and makes the save-game directory. Each folder value
+// passed over (PassedOverFolderValues) gets a line in the record of messages.
 void LoadConfiguration();
 // Writes the options the game changes while it runs: HIGHCOLORVIDEO,
 // FULLSCREENVIDEO, INTERLACEDVIDEO, HIGHDETAIL, BIGVIEWPORT, MAZEFLOOR.

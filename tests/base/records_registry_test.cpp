@@ -310,6 +310,9 @@ TEST(RegistryPath, FollowsTheEnvironment) {
   EXPECT_EQ(RegStorePath(), "/x/cfg/kelvanthrop/settings.ini");
   ::setenv("KELVANTHROP_CONFIG_DIR", "/y/own", 1);
   EXPECT_EQ(RegStorePath(), "/y/own/settings.ini");
+  // A relative one is passed over, as a relative XDG folder is.
+  ::setenv("KELVANTHROP_CONFIG_DIR", "own", 1);
+  EXPECT_EQ(RegStorePath(), "/x/cfg/kelvanthrop/settings.ini");
   ::unsetenv("KELVANTHROP_CONFIG_DIR");
   ::unsetenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");

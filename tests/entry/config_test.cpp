@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/paths.h"
 #include "base/registry.h"
 #include "graphics/sprite.h"
 #include "input/input.h"
@@ -142,6 +143,34 @@ TEST_F(ConfigTest, StoredDirectoriesAndFlagsAreTakenAndCheckedOnLoad) {
   EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), kVolumeSteps);
   ApplyConfiguredMixerVolumes();
   EXPECT_EQ(MixerGetMasterGain(1), 1.0f);
+}
+
+// The saves' folder the settings name counts only as an absolute path:
+// a relative one (or one of another system, "C:\\...") is passed over for
+// the default, and said so; back-slashes in an absolute one read as slashes.
+TEST_F(ConfigTest, OnlyAnAbsoluteSaveGamePathIsTaken) {
+  const std::string fallback = dir_ + "/xdg/kelvanthrop/";
+  struct Case {
+    std::string value;
+    std::string saves;
+    bool told;
+  } cases[] = {
+      {"relsaves/", fallback, true},
+      {"./saves", fallback, true},
+      {"C:\\Games\\saves\\", fallback, true},
+      {"", fallback, false},
+      {dir_ + "/own\\saves\\", dir_ + "/own/saves/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    RegWriteString(kRegConfig, "SAVEGAMEPATH", c.value.c_str());
+    LoadConfiguration();
+    EXPECT_EQ(std::string(g_saveGamePath.c_str()), c.saves);
+    bool told = false;
+    for (const std::string& line : PassedOverFolderValues())
+      told = told || line.find("SAVEGAMEPATH of " + store_ + " \"") == 0;
+    EXPECT_EQ(told, c.told);
+  }
 }
 
 TEST_F(ConfigTest, UnusableControlsFallBackToTheDefaultsOfTheirSet) {
