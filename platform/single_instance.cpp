@@ -17,12 +17,10 @@
 #include "base/paths.h"
 
 namespace {
-constexpr char kLeaving[] = "leaving";
-constexpr char kLockName[] = "kelvanthrop.lock";
 SingleInstanceLock* g_heldLock = nullptr;
 
 struct LockPlace {
-  std::string path;
+  std::string folder;
   // The game's own folders are made when missing; the runtime directory is
   // the session's, made by the system or not at all (a copy that made it
   // would put the next copy in another place).
@@ -32,87 +30,101 @@ struct LockPlace {
   bool lastResort = false;
 };
 
+// The places of the lock, in the order every copy takes them:
+// $XDG_RUNTIME_DIR (when the variable names an absolute path), the game's
+// state folder, its settings' folder, its data folder and the folder of its
+// saves (those that can be found), and the last resort, the temporary
+// directory ($TMPDIR when it is an absolute path, else /tmp).
 std::vector<LockPlace> Places() {
   std::vector<LockPlace> places;
   if (std::string runtime = XdgBaseFolder("XDG_RUNTIME_DIR", nullptr); !runtime.empty())
-    places.push_back({JoinPath(runtime, kLockName), false, false});
+    places.push_back({runtime, false, false});
   // The state folder, then the folders of the files two copies would share:
-  // the settings' and the saves'.
-  for (const std::string& folder : {GameStateFolder(), GameConfigFolder(), GameDataFolder()})
-    if (!folder.empty()) places.push_back({JoinPath(folder, kLockName), true, false});
+  // the settings' and the saves' (the data folder, and the one the settings
+  // name, when they name one).
+  for (const std::string& folder : {GameStateFolder(), GameConfigFolder(), GameDataFolder(), GameSaveFolder()})
+    if (!folder.empty()) places.push_back({folder, true, false});
   // A relative TMPDIR is passed over like a relative XDG folder: nothing of
   // the game's goes into the folder it was started from.
   const char* tmp = std::getenv("TMPDIR");
-  const std::string dir = (tmp && tmp[0] == '/') ? tmp : "/tmp";
-  places.push_back({JoinPath(dir, "kelvanthrop-" + std::to_string(::geteuid()) + ".lock"), false, true});
+  places.push_back({(tmp && tmp[0] == '/') ? tmp : "/tmp", false, true});
   return places;
 }
 
-// Opens the lock file at path when it is one the lock may use (the lock
-// file is cut and written into, which must never reach another file), for
-// reading and writing, made when missing. Where that cannot be (a folder or
-// a file this copy cannot write), an existing lock file is opened read-only:
-// *writable is false then. -1 when neither can be.
-int OpenLockFile(const std::string& path, bool* writable) {
-  const char* why = "";
-  int fd = OpenOwnFile(path, O_RDWR, &why);
-  *writable = fd >= 0;
-  if (fd < 0) {
-    fd = OpenOwnFile(path, O_RDONLY);
-    if (fd >= 0)
-      DebugPrintf("single-instance lock %s read-only (%s): shared\n", path.c_str(), why);
-    else
-      DebugPrintf("single-instance lock %s not used: %s\n", path.c_str(), why);
-  }
-  return fd;
+// The lock file of this user's in a folder the lock cannot take itself.
+std::string UserLockFile(const std::string& folder) {
+  return JoinPath(folder, "kelvanthrop-" + std::to_string(::geteuid()) + ".lock");
 }
 
-// kShared: a lock file this copy could only read, held by it with a shared
-// lock.
-enum class Taken { kTaken, kShared, kHeld, kUnusable, kAlreadyHeld };
+int FlockNoWait(int fd, int how) {
+  int rc;
+  do {
+    rc = ::flock(fd, how | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
+enum class Taken { kTaken, kHeld, kUnusable, kAlreadyHeld };
 
 bool SameFile(int a, int b) {
   struct stat sa {}, sb {};
   return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Takes the lock at place; `held` are the files this copy has taken already
-// (two places may be one file: a runtime directory that is the state
+// Opens what the lock takes at place: the folder itself when it is this
+// user's own and can be read (whatever lies in it), else this user's lock
+// file in it (*isFile set). -1 when neither can be.
+int OpenPlace(const LockPlace& place, std::string* path, bool* isFile) {
+  *path = place.folder;
+  *isFile = false;
+  const int dir = ::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  const int openErr = errno;
+  struct stat st {};
+  if (dir >= 0 && !place.lastResort && ::fstat(dir, &st) == 0 && st.st_uid == ::geteuid()) return dir;
+  if (dir >= 0) {
+    ::close(dir);
+  } else if (openErr != EACCES) {
+    // Not there (and not made), or not a folder: nothing of the game's is
+    // kept in it either.
+    DebugPrintf("single-instance lock: %s not used: %s\n", place.folder.c_str(), std::strerror(openErr));
+    return -1;
+  }
+  // A folder others use as well (the temporary directory): a lock on the
+  // folder would meet their copies. The lock file is this user's alone,
+  // opened only when it is a regular file of his with no other name; one he
+  // cannot write is locked all the same (flock needs no write access).
+  *path = UserLockFile(place.folder);
+  *isFile = true;
+  const char* why = "";
+  int fd = OpenOwnFile(*path, O_RDWR, &why);
+  if (fd < 0) fd = OpenOwnFile(*path, O_RDONLY);
+  if (fd < 0) DebugPrintf("single-instance lock %s not used: %s\n", path->c_str(), why);
+  return fd;
+}
+
+// Takes the lock at place; `held` are the places this copy has taken already
+// (two places may be one folder: a runtime directory that is the state
 // folder, or a link to it; a settings folder that is the saves folder).
-//
-// A place whose lock file this copy cannot write still tells whether
-// another copy holds it: flock works on a descriptor opened read-only. Such
-// a file is locked shared, which fails while another copy holds it whole
-// (another copy runs), and while this copy has it, stops a copy that can
-// write it from taking it whole. Where the lock file is not there and cannot
-// be made (a read-only folder), no other copy holds a lock there either:
-// every copy makes and refuses the same files, so the place is passed over.
-// So is one with something else in the lock's way (a link, a FIFO, a folder,
-// another user's file), which every copy refuses alike.
-Taken TakeLock(const LockPlace& place, const std::vector<SingleInstanceLock::Held>& held, int* fdOut) {
-  if (place.makeFolder) MakeFolderOf(place.path);
-  bool writable = false;
-  const int fd = OpenLockFile(place.path, &writable);
+Taken TakeLock(const LockPlace& place, const std::vector<int>& held, int* fdOut, std::string* path,
+               bool* isFile) {
+  if (place.makeFolder) MakeDirectories(place.folder);
+  const int fd = OpenPlace(place, path, isFile);
   if (fd < 0) return Taken::kUnusable;
-  for (const SingleInstanceLock::Held& h : held) {
-    if (SameFile(fd, h.fd)) {
+  for (const int h : held) {
+    if (SameFile(fd, h)) {
       ::close(fd);
       return Taken::kAlreadyHeld;
     }
   }
-  int rc;
-  do {
-    rc = ::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
+  if (FlockNoWait(fd, LOCK_EX) != 0) {
     const int err = errno;
     ::close(fd);
     if (err == EWOULDBLOCK) return Taken::kHeld;
-    DebugPrintf("single-instance lock %s not taken: %s\n", place.path.c_str(), std::strerror(err));
+    DebugPrintf("single-instance lock %s not taken: %s\n", path->c_str(), std::strerror(err));
     return Taken::kUnusable;
   }
   *fdOut = fd;
-  return writable ? Taken::kTaken : Taken::kShared;
+  return Taken::kTaken;
 }
 }  // namespace
 
@@ -122,37 +134,26 @@ void MarkInstanceLeaving() {
   if (g_heldLock) g_heldLock->MarkLeaving();
 }
 
-std::vector<std::string> SingleInstanceLock::LockPlaces() {
-  std::vector<std::string> paths;
-  for (const LockPlace& place : Places()) paths.push_back(place.path);
-  return paths;
-}
-
 bool SingleInstanceLock::HolderIsLeaving() const {
   if (path_.empty()) return false;
-  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  // A leaving copy holds its locks shared: a shared lock of our own can be
+  // had beside them for a moment, never beside a running copy's whole one.
+  const int fd = pathIsFile_ ? OpenOwnFile(path_, O_RDONLY)
+                             : ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
-  struct stat st {};
-  char buf[sizeof kLeaving] = {};
-  ssize_t n = -1;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    do {
-      n = ::read(fd, buf, sizeof buf - 1);
-    } while (n < 0 && errno == EINTR);
-  }
-  ::close(fd);
-  return n == static_cast<ssize_t>(sizeof kLeaving - 1) && std::memcmp(buf, kLeaving, n) == 0;
+  const bool leaving = FlockNoWait(fd, LOCK_SH) == 0;
+  ::close(fd);  // and with it the moment's lock
+  return leaving;
 }
 
 void SingleInstanceLock::MarkLeaving() {
-  // Every file this copy holds and can write says so: a copy that meets this
-  // one at any of them waits for it to go.
-  for (const Held& h : fds_) {
-    if (!h.exclusive) continue;
-    if (::ftruncate(h.fd, 0) != 0 ||
-        ::pwrite(h.fd, kLeaving, sizeof kLeaving - 1, 0) != static_cast<ssize_t>(sizeof kLeaving - 1))
+  // Every place this copy holds says so: a copy that meets this one at any
+  // of them waits for it to go. The lock goes from whole to shared in one
+  // step (no other copy can hold any lock on the place meanwhile), so the
+  // place is never free while this copy shuts down.
+  for (const int fd : fds_)
+    if (FlockNoWait(fd, LOCK_SH) != 0)
       DebugPrintf("single-instance lock: cannot say so: %s\n", std::strerror(errno));
-  }
 }
 
 SingleInstanceLock::Result SingleInstanceLock::AcquireWaiting(uint32_t graceMs, uint32_t leavingMs) {
@@ -170,48 +171,42 @@ SingleInstanceLock::Result SingleInstanceLock::AcquireWaiting(uint32_t graceMs, 
   }
 }
 
-namespace {
-bool AnyExclusive(const std::vector<SingleInstanceLock::Held>& held) {
-  for (const SingleInstanceLock::Held& h : held)
-    if (h.exclusive) return true;
-  return false;
-}
-}  // namespace
-
 SingleInstanceLock::Result SingleInstanceLock::Acquire() {
-  if (IsHeld()) return AnyExclusive(fds_) ? Result::kAcquired : Result::kUnavailable;
+  if (IsHeld()) return Result::kAcquired;
   path_.clear();
+  pathIsFile_ = false;
   // The lock is taken at every place that can hold one: copies started with
   // different places (one without a runtime directory, or started before
-  // that directory was made, or with a state folder it cannot write) still
-  // share a place where they meet, at the latest in the folders of the files
-  // they would share, and a lock held by another copy at any place means
-  // another copy runs. Every copy takes the places in the same order, so of
-  // two copies starting at once one gets them all.
-  std::vector<Held> taken;
+  // that directory was made) still share a place where they meet, at the
+  // latest in the folders of the files they would share, and a lock held by
+  // another copy at any place means another copy runs. Every copy takes the
+  // places in the same order, so of two copies starting at once one gets
+  // them all.
+  std::vector<int> taken;
   std::string first;
+  bool firstIsFile = false;
   for (const LockPlace& place : Places()) {
-    if (place.lastResort && AnyExclusive(taken)) break;
+    if (place.lastResort && !taken.empty()) break;
     int fd = -1;
-    const Taken how = TakeLock(place, taken, &fd);
-    switch (how) {
+    std::string path;
+    bool isFile = false;
+    switch (TakeLock(place, taken, &fd, &path, &isFile)) {
       case Taken::kUnusable:
       case Taken::kAlreadyHeld:
         continue;
       case Taken::kHeld:
-        for (const Held& h : taken) ::close(h.fd);  // closing drops the lock
-        path_ = place.path;
+        for (const int h : taken) ::close(h);  // closing drops the lock
+        path_ = path;
+        pathIsFile_ = isFile;
         return Result::kAnotherRunning;
       case Taken::kTaken:
-      case Taken::kShared:
         break;
     }
-    // A leaver's word from an earlier run is not this copy's (a file it
-    // can only read keeps what it says).
-    if (how == Taken::kTaken && ::ftruncate(fd, 0) != 0)
-      DebugPrintf("single-instance lock %s not cleared: %s\n", place.path.c_str(), std::strerror(errno));
-    if (taken.empty()) first = place.path;
-    taken.push_back({fd, how == Taken::kTaken});
+    if (taken.empty()) {
+      first = path;
+      firstIsFile = isFile;
+    }
+    taken.push_back(fd);
   }
   if (taken.empty()) {
     DebugPrintf("single-instance lock: no place can hold it\n");
@@ -219,22 +214,17 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire() {
   }
   fds_ = std::move(taken);
   path_ = first;
+  pathIsFile_ = firstIsFile;
   g_heldLock = this;
-  if (!AnyExclusive(fds_)) {
-    // Only files this copy can read: it stops copies that could write them,
-    // but not another one like itself.
-    DebugPrintf("single-instance lock: no lock file could be written\n");
-    return Result::kUnavailable;
-  }
   return Result::kAcquired;
 }
 
 void SingleInstanceLock::Release() {
   if (!IsHeld()) return;
   if (g_heldLock == this) g_heldLock = nullptr;
-  for (const Held& h : fds_) {
-    ::flock(h.fd, LOCK_UN);
-    ::close(h.fd);
+  for (const int fd : fds_) {
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
   }
   fds_.clear();
 }

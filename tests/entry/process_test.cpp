@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -247,6 +249,17 @@ class CaseMounts {
   std::vector<std::unique_ptr<ScopedMount>> mounts_;
 };
 
+// Whether a copy holds its lock on the folder: a moment's shared lock of the
+// test's own cannot be had beside it (a copy that finds the moment's lock
+// tries again).
+bool FolderLocked(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return locked;
+}
+
 class GameProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -312,7 +325,7 @@ TEST_F(GameProcessTest, SecondCopyIsRefusedWhenTheRuntimeDirectoryCannotHoldTheL
     ScopedEnv same(env);
     ASSERT_EQ(running.Acquire(), SingleInstanceLock::Result::kAcquired);
   }
-  EXPECT_EQ(running.Path(), dir + "/state/kelvanthrop/kelvanthrop.lock");
+  EXPECT_EQ(running.Path(), dir + "/state/kelvanthrop");
 
   Child second = Spawn({GameBinary()}, env, dir + "/second.log");
   bool ended = WaitExit(second, 30);
@@ -325,16 +338,16 @@ TEST_F(GameProcessTest, SecondCopyIsRefusedWhenTheRuntimeDirectoryCannotHoldTheL
 // Copies that do not see the same places still meet where they would share
 // files: one without a runtime directory, or started before the directory
 // was made, holds its lock in the state folder, where a copy with the
-// directory takes it too; where the state folder is read-only for both,
-// copies with runtime directories of their own, or one without, meet at
-// their settings. The second is refused, and still waits for a first that
-// says it is leaving.
+// directory takes it too; where the state folder is read-only for both (and
+// its folder of the game's cannot be made), copies with runtime directories
+// of their own, or one without, meet at their settings. The second is
+// refused, and still waits for a first that says it is leaving.
 TEST_F(GameProcessTest, CopiesThatSeeDifferentPlacesStillMeet) {
   ScopedDir scoped("twice-runtime-or-not");
   const std::string& dir = scoped.path;
   const std::string later = dir + "/made-later";
-  const std::string stateLock = dir + "/state/kelvanthrop/kelvanthrop.lock";
-  const std::string configLock = dir + "/config/kelvanthrop/kelvanthrop.lock";
+  const std::string stateLock = dir + "/state/kelvanthrop";
+  const std::string configLock = dir + "/config/kelvanthrop";
   ::mkdir((dir + "/run2").c_str(), 0700);
   struct Case {
     const char* what;
@@ -463,9 +476,23 @@ TEST_F(GameProcessTest, RelativeOrEmptyXdgFoldersMakeNothingInTheWorkingFolder) 
       EXPECT_EQ(listing(work), before) << log;
       if (h.keptUnderHome) {
         // The defaults under the home folder took what the game keeps.
-        EXPECT_TRUE(fs::is_regular_file(home + "/.local/state/kelvanthrop/kelvanthrop.lock"));
+        EXPECT_TRUE(fs::is_directory(home + "/.local/state/kelvanthrop"));
         EXPECT_TRUE(fs::is_directory(home + "/.local/share/kelvanthrop"));
         EXPECT_TRUE(fs::is_regular_file(home + "/.config/kelvanthrop/settings.ini"));
+        // The record of messages says what was passed over, and for what.
+        if (!v.empty()) {
+          const std::string record = ReadFile(home + "/.local/state/kelvanthrop/messages.log");
+          const std::vector<std::pair<std::string, std::string>> passedOver = {
+              {"XDG_CONFIG_HOME", " for " + home + "/.config"},
+              {"XDG_DATA_HOME", " for " + home + "/.local/share"},
+              {"XDG_STATE_HOME", " for " + home + "/.local/state"},
+              {"XDG_RUNTIME_DIR", ""}};
+          for (const auto& [var, instead] : passedOver)
+            EXPECT_NE(record.find("Kelvanthrop: " + var + " \"" + v + var + "\" is not an absolute path: passed over" +
+                                  instead + ".\n"),
+                      std::string::npos)
+                << record;
+        }
       } else {
         EXPECT_TRUE(fs::is_empty(home));
         EXPECT_TRUE(fs::is_regular_file("/tmp/kelvanthrop-" + std::to_string(::geteuid()) + ".lock"));
@@ -528,21 +555,243 @@ TEST_F(GameProcessTest, CopyStartedWhileTheLastOneLeavesWaitsForIt) {
   EXPECT_NE(log.find("main menu reached"), std::string::npos) << log;
 }
 
+std::string SelfPath() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  buf[n] = '\0';
+  return buf;
+}
+
+// The copies of the tests below run as a plain user: root may write a
+// read-only file, so copies of root's do not show what a player's do. Where
+// the tests run as root, the copies run as a user of their own with no entry
+// in the password database (setpriv), in folders made his.
+class PlainUser {
+ public:
+  PlainUser() {
+    if (::geteuid() != 0) return;
+    for (const char* path : {"/usr/bin/setpriv", "/bin/setpriv"})
+      if (Executable(path)) setpriv_ = path;
+    if (setpriv_.empty()) {
+      why_ = "the test runs as root, and setpriv (util-linux) is not there to start the copies as a plain user";
+      return;
+    }
+    uid_ = 47000;
+    while (::getpwuid(uid_)) ++uid_;
+    // He must reach the programs: a build tree in a folder of root's alone
+    // is out of his reach.
+    const std::string self = SelfPath();
+    if (std::system(("exec " + ShellQuoted(setpriv_) + Prefix() + " test -x " + ShellQuoted(GameBinary()) +
+                     " -a -x " + ShellQuoted(self))
+                        .c_str()) != 0)
+      why_ = "uid " + std::to_string(uid_) + " (a plain user) cannot reach the programs of this build tree";
+  }
+  // Empty when copies can be started as a plain user; else why not.
+  const std::string& Why() const { return why_; }
+  std::vector<std::string> Command(std::vector<std::string> argv) const {
+    if (setpriv_.empty()) return argv;
+    argv.insert(argv.begin(), {setpriv_, "--reuid=" + std::to_string(uid_), "--regid=" + std::to_string(uid_),
+                               "--clear-groups"});
+    return argv;
+  }
+  // Makes everything under `dir` his (nothing to do when the test is his).
+  void Own(const std::string& dir) const {
+    if (setpriv_.empty()) return;
+    ::chown(dir.c_str(), uid_, uid_);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+      ::lchown(e.path().c_str(), uid_, uid_);
+  }
+
+ private:
+  std::string Prefix() const {
+    return " --reuid=" + std::to_string(uid_) + " --regid=" + std::to_string(uid_) + " --clear-groups";
+  }
+  std::string setpriv_;
+  uid_t uid_ = 0;
+  std::string why_;
+};
+
+// A copy that holds the lock and does nothing else, as a running game
+// would hold it: this test program again, in its holder's part below.
+constexpr char kHoldLock[] = "KEL_ENTRY_HOLD_LOCK";
+
+TEST(SingleInstanceHolder, HoldsTheLockUntilEnded) {
+  if (!std::getenv(kHoldLock)) GTEST_SKIP() << "holds the lock for a test of the game's copies only";
+  SingleInstanceLock lock;
+  const SingleInstanceLock::Result result = lock.Acquire();
+  std::printf("LOCK-HOLDER %s %s\n", result == SingleInstanceLock::Result::kAcquired ? "acquired" : "not-acquired",
+              lock.Path().c_str());
+  std::fflush(stdout);
+  ASSERT_EQ(result, SingleInstanceLock::Result::kAcquired);
+  // Until the test ends it (and for no longer than a test may run).
+  for (int i = 0; i < 6000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// Two copies of a plain user that share one folder of the settings or the
+// saves are refused, whatever lies in it at the name an older version kept
+// its lock file under (a read-only one, restored from a backup; a folder),
+// and so are two whose settings name one folder for the saves; the second
+// copy says so and leaves. Copies that share none of their folders both
+// run, though their folders lie side by side and they share a temporary
+// directory. The first copy holds the lock as the game does; the second is
+// the game.
+TEST_F(GameProcessTest, CopiesOfAPlainUserSharingAFolderAreRefused) {
+  namespace fs = std::filesystem;
+  const PlainUser user;
+  if (!user.Why().empty()) GTEST_SKIP() << user.Why();
+  ScopedDir scoped("shared-folder");
+  const std::string& dir = scoped.path;
+  const std::string shared = dir + "/shared";
+  struct Case {
+    const char* what;
+    const char* variable;  // set to `shared` for both copies (null: none)
+    std::function<void(const std::string&)> make;  // in the folder where they meet
+    bool saveGamePathShared = false;  // both settings name shared/saves for the saves
+    bool refused = true;
+  };
+  auto readOnlyLock = [](const std::string& folder) {
+    WriteText(folder + "/kelvanthrop.lock", "");
+    ::chmod((folder + "/kelvanthrop.lock").c_str(), 0444);
+  };
+  auto folderAtLock = [](const std::string& folder) { fs::create_directory(folder + "/kelvanthrop.lock"); };
+  const std::vector<Case> cases = {
+      {"a read-only lock file in a shared saves folder", "XDG_DATA_HOME", readOnlyLock},
+      {"a folder at the lock's name in a shared saves folder", "XDG_DATA_HOME", folderAtLock},
+      {"a read-only lock file in a shared settings folder", "XDG_CONFIG_HOME", readOnlyLock},
+      {"a folder at the lock's name in a shared settings folder", "XDG_CONFIG_HOME", folderAtLock},
+      {"one SAVEGAMEPATH in both copies' settings", nullptr, readOnlyLock, true},
+      {"nothing shared", nullptr, [](const std::string&) {}, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    for (const char* sub : {"/a", "/b", "/shared", "/tmp"}) {
+      fs::remove_all(dir + sub);
+      fs::create_directories(dir + sub);
+    }
+    auto envOf = [&](const std::string& own) {
+      Env env = HeadlessEnv(own);
+      env["HOME"] = own + "/home";
+      env["TMPDIR"] = dir + "/tmp";
+      if (c.variable) env[c.variable] = shared;
+      // Each copy's settings name a folder for the saves: one for both, or
+      // one of each copy's own.
+      fs::create_directories(own + "/config/kelvanthrop");
+      WriteText(own + "/config/kelvanthrop/settings.ini",
+                "[CONFIG]\nSAVEGAMEPATH=" + (c.saveGamePathShared ? shared : own) + "/saves/\n");
+      return env;
+    };
+    Env first = envOf(dir + "/a"), second = envOf(dir + "/b");
+    const std::string meet = c.saveGamePathShared ? shared + "/saves" : shared + "/kelvanthrop";
+    fs::create_directories(meet);
+    c.make(meet);
+    user.Own(dir);
+
+    first[kHoldLock] = "1";
+    Child holder = Spawn(user.Command({SelfPath(), "--gtest_filter=SingleInstanceHolder.*"}), first,
+                         dir + "/holder-" + std::to_string(n) + ".log");
+    struct Ender {
+      Child& child;
+      ~Ender() { KillHard(child); }
+    } ender{holder};
+    for (int i = 0; i < 3000 && StillRunning(holder) && ReadFile(holder.log).find("LOCK-HOLDER") == std::string::npos;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(ReadFile(holder.log).find("LOCK-HOLDER acquired"), std::string::npos)
+        << "the first copy did not take the lock:\n" << ReadFile(holder.log);
+    ASSERT_TRUE(StillRunning(holder)) << ReadFile(holder.log);
+
+    second["KELVANTHROP_EXIT_AT_MENU"] = "1";
+    const std::string log = dir + "/second-" + std::to_string(n) + ".log";
+    Child game = Spawn(user.Command({GameBinary()}), second, log);
+    ASSERT_TRUE(WaitExit(game, 120)) << "the second copy neither left nor reached its menu:\n" << ReadFile(log);
+    EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << ReadFile(log);
+    const std::string said = ReadFile(log);
+    if (c.refused) {
+      EXPECT_NE(said.find("Another copy of Kelvanthrop is running."), std::string::npos) << said;
+      EXPECT_EQ(said.find("main menu reached"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find("Another copy"), std::string::npos) << said;
+      EXPECT_NE(said.find("main menu reached"), std::string::npos) << said;
+    }
+    EXPECT_TRUE(StillRunning(holder)) << ReadFile(holder.log);
+  }
+}
+
+// A relative SAVEGAMEPATH in the settings, or a relative
+// KELVANTHROP_CONFIG_DIR, is passed over for the default, as a relative XDG
+// folder is: nothing is made in the folder the game was started from, and
+// the record of messages says what was passed over and what was taken.
+TEST_F(GameProcessTest, RelativeSaveAndSettingsFoldersMakeNothingInTheWorkingFolder) {
+  namespace fs = std::filesystem;
+  const PlainUser user;
+  if (!user.Why().empty()) GTEST_SKIP() << user.Why();
+  ScopedDir scoped("relative-saves");
+  const std::string& dir = scoped.path;
+  const std::string work = dir + "/work";
+  const std::string settings = dir + "/config/kelvanthrop/settings.ini";
+  struct Case {
+    const char* what;
+    Env env;
+    std::string settingsText;  // written into the default settings file
+    std::string line;          // what the record says
+    std::string taken;         // the folder taken instead
+  };
+  const std::vector<Case> cases = {
+      {"a relative SAVEGAMEPATH", {}, "[CONFIG]\nSAVEGAMEPATH=relsaves/\n",
+       "SAVEGAMEPATH of " + settings + " \"relsaves/\" is not an absolute path: passed over for " + dir +
+           "/data/kelvanthrop.",
+       dir + "/data/kelvanthrop"},
+      {"a relative KELVANTHROP_CONFIG_DIR", {{"KELVANTHROP_CONFIG_DIR", "relconfig"}}, "",
+       "KELVANTHROP_CONFIG_DIR \"relconfig\" is not an absolute path: passed over for " + dir + "/config/kelvanthrop.",
+       dir + "/config/kelvanthrop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* sub : {"/work", "/config", "/data", "/state", "/run"}) fs::remove_all(dir + sub);
+    fs::create_directories(work);
+    Env env = HeadlessEnv(dir);
+    env["HOME"] = dir + "/home";
+    env["KELVANTHROP_EXIT_AT_MENU"] = "1";
+    for (const auto& [k, v] : c.env) env[k] = v;
+    if (!c.settingsText.empty()) {
+      fs::create_directories(dir + "/config/kelvanthrop");
+      WriteText(settings, c.settingsText);
+    }
+    user.Own(dir);
+    Child game = Spawn(user.Command({GameBinary()}), env, dir + "/game.log", work);
+    const bool ended = WaitExit(game, 120);
+    const std::string log = ReadFile(game.log);
+    ASSERT_TRUE(ended) << log;
+    EXPECT_TRUE(ExitedZero(game)) << game.status << "\n" << log;
+    EXPECT_NE(log.find("main menu reached"), std::string::npos) << log;
+    std::vector<std::string> made;
+    for (const auto& e : fs::recursive_directory_iterator(work)) made.push_back(e.path().string());
+    EXPECT_TRUE(made.empty()) << "made in the working folder: " << made.front() << "\n" << log;
+    EXPECT_TRUE(fs::is_directory(c.taken));
+    const std::string record = ReadFile(dir + "/state/kelvanthrop/messages.log");
+    EXPECT_NE(record.find("Kelvanthrop: " + c.line + "\n"), std::string::npos) << record << "\n" << log;
+  }
+}
+
 TEST_F(GameProcessTest, HeadlessRunsWithoutADisplayAndEndsOnSigterm) {
   ScopedDir scoped("headless");
   const std::string& dir = scoped.path;
   Env env = HeadlessEnv(dir);
   env["SDL_VIDEODRIVER"] = kUnset;  // no display and no driver named: still runs
   Child game = Spawn({GameBinary()}, env, dir + "/game.log");
-  // Up and holding its lock, or already through its whole run.
-  std::string lock = dir + "/run/kelvanthrop.lock";
-  for (int i = 0; i < 250 && StillRunning(game) && ::access(lock.c_str(), F_OK) != 0; ++i)
+  // Up and holding its lock (on the runtime directory), or already through
+  // its whole run.
+  bool locked = false;
+  for (int i = 0; i < 3000 && StillRunning(game) && !(locked = FolderLocked(dir + "/run")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EndGame(game, SIGTERM);
   std::string log = ReadFile(game.log);
   EXPECT_EQ(log.find("no window"), std::string::npos) << log;
-  EXPECT_EQ(::access(lock.c_str(), F_OK), 0) << "the game took its lock";
+  EXPECT_TRUE(locked) << "the game took no lock on its runtime directory\n" << log;
   // The lock went with the process.
   LockHolder after(dir + "/run");
   EXPECT_EQ(after.result(), SingleInstanceLock::Result::kAcquired);
@@ -659,14 +908,14 @@ TEST(SingleInstanceLockTest, OneHolderPerRuntimeDirectory) {
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 
-// Where the runtime directory cannot hold the lock, the copies still meet on
-// one lock file, in the next place every copy tries (the state folder, the
-// settings' folder, the saves' folder, then the temporary directory): the
-// second is refused, hears that the first is leaving, and nothing that
-// stood in the lock's way is followed or cut. Copies that see different
-// places (runtime directories of their own, a state folder read-only for
-// one or both) meet where they would share files. The cases with a
-// read-only folder run in a namespace of the test's own.
+// Where the runtime directory cannot hold the lock, the copies still meet in
+// the next place every copy tries (the state folder, the settings' folder,
+// the saves' folder, then the temporary directory): the second is refused,
+// hears that the first is leaving, and nothing in those folders is followed
+// or cut. Copies that see different places (runtime directories of their
+// own, a state folder read-only for one or both) meet where they would
+// share files. The cases with a read-only folder run in a namespace of the
+// test's own.
 TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceThatCanHoldTheLock) {
   namespace fs = std::filesystem;
   ScopedDir scoped("lock-places");
@@ -674,10 +923,9 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceThatCanHoldTheLock) {
   const bool root = ::geteuid() == 0;
   const std::string file = dir + "/a-file";  // no folder can be made under it
   WriteText(file, "a file\n");
-  const std::string other = dir + "/other.txt";  // a file the lock must leave alone
-  const std::string stateLock = dir + "/state/kelvanthrop/kelvanthrop.lock";
-  const std::string configLock = dir + "/config/kelvanthrop/kelvanthrop.lock";
-  const std::string dataLock = dir + "/data/kelvanthrop/kelvanthrop.lock";
+  const std::string stateLock = dir + "/state/kelvanthrop";
+  const std::string configLock = dir + "/config/kelvanthrop";
+  const std::string dataLock = dir + "/data/kelvanthrop";
   const std::string tmpLock = dir + "/tmp/kelvanthrop-" + std::to_string(::geteuid()) + ".lock";
   struct Case {
     const char* what;
@@ -687,35 +935,34 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceThatCanHoldTheLock) {
     bool onlyWithoutRoot = false;
     bool onlyAsRoot = false;
     Env second = {};  // the second copy's own changes over env
-    // The first lock file each copy holds when it runs ("": lock).
+    // The first place each copy holds when it runs ("": lock).
     std::string firstLock = "", secondLock = "";
     // Folders read-only for the first copy, and then for the second.
     std::vector<std::string> readOnlyFirst = {}, readOnlySecond = {};
-    bool saysLeaving = true;  // the first copy can write "leaving" where they meet
   };
   const std::string run = dir + "/run", run2 = dir + "/run2";
-  const std::string runLock = run + "/kelvanthrop.lock", run2Lock = run2 + "/kelvanthrop.lock";
   const Env noStateFolder = {{"XDG_RUNTIME_DIR", file}, {"XDG_STATE_HOME", file + "/state"}};
   auto with = [](Env env, const Env& more) {
     for (const auto& [k, v] : more) env[k] = v;
     return env;
   };
   const std::vector<Case> cases = {
-      {"a runtime directory that works", {}, [] {}, runLock},
+      {"a runtime directory that works", {}, [] {}, run},
       {"no runtime directory set", {{"XDG_RUNTIME_DIR", kUnset}}, [] {}, stateLock},
       {"a runtime directory that is not there", {{"XDG_RUNTIME_DIR", dir + "/missing"}}, [] {}, stateLock},
       {"a runtime directory that is a file", {{"XDG_RUNTIME_DIR", file}}, [] {}, stateLock},
-      {"a runtime directory we cannot write", {}, [&] { ::chmod(run.c_str(), 0500); }, stateLock, true},
-      {"a directory as the lock", {}, [&] { fs::create_directory(runLock); }, stateLock},
-      {"a link as the lock", {}, [&] { fs::create_symlink(other, runLock); }, stateLock},
-      {"a FIFO as the lock", {}, [&] { ::mkfifo(runLock.c_str(), 0600); }, stateLock},
-      {"a hard link to another file as the lock", {}, [&] { fs::create_hard_link(other, runLock); }, stateLock},
-      {"another user's file as the lock", {},
-       [&] {
-         WriteText(runLock, "");
-         ASSERT_EQ(::chown(runLock.c_str(), 54321, 54321), 0);
-       },
-       stateLock, false, true},
+      // The folder is locked, which needs no right to write it...
+      {"a runtime directory we cannot write", {}, [&] { ::chmod(run.c_str(), 0500); }, run, true},
+      // ...but one to read it: where there is none, a lock file of the
+      // user's own in it.
+      {"a runtime directory we cannot read", {}, [&] { ::chmod(run.c_str(), 0300); },
+       run + "/kelvanthrop-" + std::to_string(::geteuid()) + ".lock", true},
+      // A folder that is not the user's own (a runtime directory of /tmp):
+      // a lock on the folder would meet other users' copies, so the lock is
+      // a file of his in it.
+      {"another user's runtime directory", {},
+       [&] { ASSERT_EQ(::chown(run.c_str(), 54321, 54321), 0); },
+       run + "/kelvanthrop-" + std::to_string(::geteuid()) + ".lock", false, true},
       {"a runtime directory that is the state folder", {{"XDG_RUNTIME_DIR", dir + "/state/kelvanthrop"}},
        [&] { fs::create_directories(dir + "/state/kelvanthrop"); }, stateLock},
       {"a runtime directory that is a link to the state folder", {},
@@ -724,20 +971,19 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceThatCanHoldTheLock) {
          fs::create_directories(dir + "/state/kelvanthrop");
          fs::create_directory_symlink(dir + "/state/kelvanthrop", run);
        },
-       runLock},
+       run},
       {"the state folder from HOME", {{"XDG_RUNTIME_DIR", file}, {"XDG_STATE_HOME", kUnset}}, [] {},
-       dir + "/home/.local/state/kelvanthrop/kelvanthrop.lock"},
+       dir + "/home/.local/state/kelvanthrop"},
       {"no state folder: the settings' folder", noStateFolder, [] {}, configLock},
       {"the settings' folder that KELVANTHROP_CONFIG_DIR names",
-       with(noStateFolder, {{"KELVANTHROP_CONFIG_DIR", dir + "/config/own"}}), [] {},
-       dir + "/config/own/kelvanthrop.lock"},
+       with(noStateFolder, {{"KELVANTHROP_CONFIG_DIR", dir + "/config/own"}}), [] {}, dir + "/config/own"},
       {"nor a settings folder: the saves' folder", with(noStateFolder, {{"XDG_CONFIG_HOME", file + "/config"}}),
        [] {}, dataLock},
       {"a settings folder that is the saves folder, taken once",
        with(noStateFolder, {{"XDG_DATA_HOME", dir + "/config"}}), [] {}, configLock},
       {"the settings' and the saves' folders from HOME",
        with(noStateFolder, {{"XDG_CONFIG_HOME", kUnset}, {"XDG_DATA_HOME", kUnset}}), [] {},
-       dir + "/home/.config/kelvanthrop/kelvanthrop.lock"},
+       dir + "/home/.config/kelvanthrop"},
       {"no state, settings or saves folder either",
        with(noStateFolder, {{"XDG_CONFIG_HOME", file + "/config"}, {"XDG_DATA_HOME", file + "/data"}, {"HOME", file}}),
        [] {}, tmpLock},
@@ -745,45 +991,43 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceThatCanHoldTheLock) {
        with(noStateFolder, {{"XDG_CONFIG_HOME", file + "/config"}, {"XDG_DATA_HOME", file + "/data"}, {"HOME", file},
                             {"TMPDIR", file + "/tmp"}}),
        [] {}, ""},
-      // A read-only state folder holds no lock file: the copies meet at the
-      // settings they would share.
+      // A read-only state folder where the game's own folder cannot be made
+      // holds no lock (and nothing else of the game's): the copies meet at
+      // the settings they would share.
       {.what = "a read-only state folder, a second copy with another runtime directory",
        .lock = configLock,
        .second = {{"XDG_RUNTIME_DIR", run2}},
-       .firstLock = runLock,
-       .secondLock = run2Lock,
+       .firstLock = run,
+       .secondLock = run2,
        .readOnlyFirst = {dir + "/state"},
        .readOnlySecond = {dir + "/state"}},
       {.what = "a read-only state folder, a second copy without a runtime directory",
        .lock = configLock,
        .second = {{"XDG_RUNTIME_DIR", kUnset}},
-       .firstLock = runLock,
+       .firstLock = run,
        .secondLock = configLock,
        .readOnlyFirst = {dir + "/state"},
        .readOnlySecond = {dir + "/state"}},
-      // A lock file that can only be read still tells that another copy
-      // holds it...
+      // One that is there holds the lock, read-only or not (the folder is
+      // locked, which needs no right to write it).
       {.what = "a state folder made read-only while the first copy runs",
        .lock = stateLock,
        .second = {{"XDG_RUNTIME_DIR", run2}},
-       .firstLock = runLock,
-       .secondLock = run2Lock,
+       .firstLock = run,
+       .secondLock = run2,
        .readOnlySecond = {dir + "/state"}},
-      // ...and held shared, stops a copy that could take it whole (which
-      // hears nothing of leaving: the first copy cannot write there).
-      {.what = "a state folder read-only for the first copy only, with an earlier run's lock file",
+      {.what = "a state folder read-only for the first copy only, with an earlier version's lock file",
        .env = {{"XDG_CONFIG_HOME", file + "/config"}, {"XDG_DATA_HOME", file + "/data"}},
        .make =
            [&] {
              fs::create_directories(dir + "/state/kelvanthrop");
-             WriteText(stateLock, "");
+             WriteText(dir + "/state/kelvanthrop/kelvanthrop.lock", "");
            },
        .lock = stateLock,
        .second = {{"XDG_RUNTIME_DIR", run2}},
-       .firstLock = runLock,
-       .secondLock = run2Lock,
-       .readOnlyFirst = {dir + "/state"},
-       .saysLeaving = false},
+       .firstLock = run,
+       .secondLock = run2,
+       .readOnlyFirst = {dir + "/state"}},
   };
   const bool inNamespace = InOwnNamespace(kOwnNamespace);
   for (const Case& c : cases) {
@@ -796,7 +1040,6 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceThatCanHoldTheLock) {
       fs::create_directory(dir + sub);
     }
     ::chmod(run.c_str(), 0700);
-    WriteText(other, "the user's own file\n");
     Env env = {{"XDG_RUNTIME_DIR", run},
                {"XDG_STATE_HOME", dir + "/state"},
                {"XDG_CONFIG_HOME", dir + "/config"},
@@ -833,15 +1076,125 @@ TEST(SingleInstanceLockTest, CopiesMeetInTheNextPlaceThatCanHoldTheLock) {
       EXPECT_EQ(second.Path(), c.lock);
       EXPECT_FALSE(second.HolderIsLeaving());
       first.MarkLeaving();
-      EXPECT_EQ(second.HolderIsLeaving(), c.saysLeaving);
+      EXPECT_TRUE(second.HolderIsLeaving());
       first.Release();
       EXPECT_EQ(secondAcquires(), SingleInstanceLock::Result::kAcquired);
       EXPECT_EQ(second.Path(), secondLock);
     }
-    EXPECT_EQ(ReadFile(other), "the user's own file\n");
     ::chmod(run.c_str(), 0700);
   }
   if (!inNamespace) RunMountCasesInOwnNamespace(dir);
+}
+
+// Two copies that share one folder of the game's (runtime, state, settings,
+// saves, or the saves folder both their settings name) meet there, whatever
+// lies in it at the name an older version kept its lock file under: a
+// restored backup's read-only lock file (which still says "leaving"), a
+// folder, a FIFO, a link to another file, a second name of one, another
+// user's file. The second copy is refused, hears that the first is leaving
+// only once it is, and takes the lock once the first is gone; nothing in the
+// folder is followed, cut or replaced.
+TEST(SingleInstanceLockTest, CopiesSharingAFolderMeetThereWhateverLiesInIt) {
+  namespace fs = std::filesystem;
+  ScopedDir scoped("lock-shared");
+  const std::string& dir = scoped.path;
+  const std::string shared = dir + "/shared", other = dir + "/other.txt";
+  const std::string otherText = "the user's own file\n";
+  struct Share {
+    const char* what;
+    const char* variable;  // set to `shared` for both copies; null: SAVEGAMEPATH
+    std::string folder;    // the folder where they meet
+  };
+  const std::vector<Share> shares = {
+      {"the runtime directory", "XDG_RUNTIME_DIR", shared},
+      {"the state folder", "XDG_STATE_HOME", shared + "/kelvanthrop"},
+      {"the settings' folder", "XDG_CONFIG_HOME", shared + "/kelvanthrop"},
+      {"the saves' folder", "XDG_DATA_HOME", shared + "/kelvanthrop"},
+      {"the folder both settings name for the saves", nullptr, shared + "/saves"},
+  };
+  struct Junk {
+    const char* what;
+    std::function<void(const std::string&)> make;  // at the old lock file's path
+    bool onlyAsRoot = false;                       // needs a file of another user's
+  };
+  const std::vector<Junk> junks = {
+      {"nothing", [](const std::string&) {}},
+      {"a read-only lock file",
+       [](const std::string& at) {
+         WriteText(at, "leaving");
+         ::chmod(at.c_str(), 0444);
+       }},
+      {"a folder", [](const std::string& at) { fs::create_directory(at); }},
+      {"a FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"a link to another file", [&](const std::string& at) { fs::create_symlink(other, at); }},
+      {"a second name of another file", [&](const std::string& at) { fs::create_hard_link(other, at); }},
+      {"another user's file",
+       [](const std::string& at) {
+         WriteText(at, "");
+         ASSERT_EQ(::chown(at.c_str(), 54321, 54321), 0);
+       },
+       true},
+  };
+  // What stands at `path`, to see it left as it was.
+  auto kindOf = [](const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::string("nothing");
+    return std::to_string(st.st_mode) + "/" + std::to_string(st.st_uid) + "/" + std::to_string(st.st_nlink);
+  };
+  for (const Share& share : shares) {
+    for (const Junk& junk : junks) {
+      SCOPED_TRACE(std::string(share.what) + " shared, with " + junk.what + " in it");
+      if (junk.onlyAsRoot && ::geteuid() != 0) continue;
+      for (const char* sub : {"/a", "/b", "/shared", "/tmp"}) {
+        fs::remove_all(dir + sub);
+        fs::create_directories(dir + sub);
+      }
+      WriteText(other, otherText);
+      auto envOf = [&](const std::string& own) {
+        Env env = {{"XDG_RUNTIME_DIR", own + "/run"},
+                   {"XDG_STATE_HOME", own + "/state"},
+                   {"XDG_CONFIG_HOME", own + "/config"},
+                   {"XDG_DATA_HOME", own + "/data"},
+                   {"KELVANTHROP_CONFIG_DIR", kUnset},
+                   {"HOME", own + "/home"},
+                   {"TMPDIR", dir + "/tmp"}};
+        fs::create_directories(own + "/run");
+        if (share.variable) {
+          env[share.variable] = shared;
+        } else {
+          fs::create_directories(own + "/config/kelvanthrop");
+          WriteText(own + "/config/kelvanthrop/settings.ini", "[CONFIG]\nSAVEGAMEPATH=" + share.folder + "/\n");
+        }
+        return env;
+      };
+      const Env envA = envOf(dir + "/a"), envB = envOf(dir + "/b");
+      fs::create_directories(share.folder);
+      const std::string oldLock = share.folder + "/kelvanthrop.lock";
+      junk.make(oldLock);
+      const std::string before = kindOf(oldLock);
+
+      SingleInstanceLock first, second;
+      auto acquire = [](SingleInstanceLock& lock, const Env& env) {
+        ScopedEnv scopedEnv(env);
+        return lock.Acquire();
+      };
+      ASSERT_EQ(acquire(first, envA), SingleInstanceLock::Result::kAcquired);
+      EXPECT_EQ(acquire(second, envB), SingleInstanceLock::Result::kAnotherRunning);
+      EXPECT_EQ(second.Path(), share.folder);
+      EXPECT_FALSE(second.HolderIsLeaving());
+      first.MarkLeaving();
+      EXPECT_TRUE(second.HolderIsLeaving());
+      EXPECT_EQ(acquire(second, envB), SingleInstanceLock::Result::kAnotherRunning);
+      first.Release();
+      EXPECT_EQ(acquire(second, envB), SingleInstanceLock::Result::kAcquired);
+      EXPECT_EQ(kindOf(oldLock), before);
+      EXPECT_EQ(ReadFile(other), otherText);
+      if (std::string(junk.what) == "a read-only lock file") {
+        EXPECT_EQ(ReadFile(oldLock), "leaving");
+      }
+      ::chmod(oldLock.c_str(), 0644);
+    }
+  }
 }
 
 // --- Under a virtual X server ------------------------------------------------
@@ -855,14 +1208,6 @@ Env XvfbEnv(const std::string& dir, const VirtualXServer& server) {
   env["SDL_VIDEODRIVER"] = "x11";
   env["DISPLAY"] = server.Display();
   return env;
-}
-
-std::string SelfPath() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  buf[n] = '\0';
-  return buf;
 }
 
 TEST(XvfbWindowTest, KeysTypedWithXdotoolReachTheKeyState) {
