@@ -6,6 +6,7 @@
 
 #include "base/debug.h"
 #include "platform/quit_request.h"
+#include "platform/window_place.h"
 #include "platform/x_errors.h"
 
 namespace {
@@ -51,8 +52,19 @@ bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int 
   bool shown = false;
   // The window the player typed into before: it gets the keys back after.
   SDL_Window* focused = videoWasUp ? SDL_GetKeyboardFocus() : nullptr;
-  SDL_Window* window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, width, height, 0);
+  // Over the window the player looks at, or in the middle of the screen,
+  // and wholly on the screen either way.
+  ScreenRect display, usable, over;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (ScreenOf(focused, &display, &usable)) {
+    over = usable;
+    if (focused) {
+      SDL_GetWindowPosition(focused, &over.x, &over.y);
+      SDL_GetWindowSize(focused, &over.w, &over.h);
+    }
+    PlaceOver(over, usable, width, height, &x, &y);
+  }
+  SDL_Window* window = SDL_CreateWindow(title ? title : "", x, y, width, height, 0);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                       SDL_TEXTUREACCESS_STATIC, width, height)

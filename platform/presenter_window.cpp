@@ -20,6 +20,7 @@
 #include "base/clock.h"
 #include "platform/presenter.h"
 #include "platform/window_events.h"
+#include "platform/window_place.h"
 #include "platform/x_errors.h"
 
 namespace {
@@ -29,9 +30,6 @@ namespace {
 bool WaitForWindowEvent(uint32_t ms) {
   return SDL_WaitEventTimeout(nullptr, static_cast<int>(ms > 0x7FFFFFFFu ? 0x7FFFFFFFu : ms)) == 1;
 }
-
-constexpr int kInitialWindowWidth = 1024;
-constexpr int kInitialWindowHeight = 768;
 
 class WindowPresenter : public Presenter {
  public:
@@ -53,9 +51,7 @@ class WindowPresenter : public Presenter {
     // is made here already, so a 3D renderer under it would only add a copy
     // and, without a graphics card, a software rasteriser's threads.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_ = SDL_CreateWindow("Kelvanthrop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kInitialWindowWidth, kInitialWindowHeight,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    window_ = OpenFirstWindow(kWindowTitle);
     if (!window_) {
       if (error) *error = std::string("SDL window: ") + SDL_GetError();
       return false;
