@@ -929,6 +929,44 @@ TEST(XvfbWindowTest, TheGameOpensItsWindowOnTheScreen) {
   }
 }
 
+// Another program takes the game's window: destroys it (xdotool's
+// windowclose), or closes the game's connection with the X server
+// (windowkill, the window killer's way). The game ends as a quit does,
+// through its shutdown: it says why, writes its settings and leaves with
+// status 0; it never runs on without a window.
+TEST(XvfbWindowTest, TheGameEndsWhenAnotherProgramTakesItsWindow) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  if (!Executable(GameBinary())) GTEST_SKIP() << "the game binary is not built";
+  struct Case {
+    const char* how;   // xdotool's command
+    const char* told;  // what the game says
+  } const cases[] = {{"windowclose", "was destroyed by another program: the game ends"},
+                     {"windowkill", "lost its connection to the X server: the game ends"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ScopedDir scoped(std::string("xvfb-taken-") + c.how);
+    const std::string& dir = scoped.path;
+    VirtualXServer server;
+    if (!server.Ready()) GTEST_SKIP() << server.Error();
+    const Env env = XvfbEnv(dir, server);
+    Child game = Spawn({GameBinary()}, env, dir + "/game.log");
+    Child look = Spawn({"/bin/sh", "-c", "timeout 60 xdotool search --sync --onlyvisible --name '^Kelvanthrop$'"}, env,
+                       dir + "/look.log");
+    ASSERT_TRUE(WaitExit(look, 90) && ExitedZero(look)) << "no window came\n" << ReadFile(game.log);
+    const std::string settings = dir + "/config/kelvanthrop/settings.ini";
+    ASSERT_NE(::access(settings.c_str(), F_OK), 0) << "the settings were written before the end";
+    Child take = Spawn({"/bin/sh", "-c", std::string("xdotool search --name '^Kelvanthrop$' ") + c.how}, env,
+                       dir + "/take.log");
+    ASSERT_TRUE(WaitExit(take, 30)) << ReadFile(take.log);
+    const bool ended = WaitExit(game, 60);
+    const std::string log = ReadFile(game.log);
+    EXPECT_TRUE(ended) << "the game runs on without its window\n" << log;
+    EXPECT_TRUE(ExitedZero(game)) << "status " << game.status << "\n" << log;
+    EXPECT_NE(log.find(c.told), std::string::npos) << log;
+    EXPECT_EQ(::access(settings.c_str(), F_OK), 0) << "the settings were not written\n" << log;
+  }
+}
+
 // Runs only inside the virtual X server started above.
 TEST(XvfbChild, WindowAndTypedKeys) {
   if (!std::getenv("KEL_ENTRY_XVFB_CHILD")) GTEST_SKIP() << "runs on the parent test's virtual X server only";

@@ -4,9 +4,11 @@
 // from the X server: PatternAndFade a test pattern and palette fades,
 // PictureAndKeysAfterOtherWindowsGo what the window shows and who gets the
 // keys once a window over it has gone (with no window manager, as there),
-// ErrorsAboutGoneWindowsEndNothing that an X error about a closed window
-// does not end the program, and WindowAndBoxesOnTheScreen that the window
-// and the boxes over it are on the screen. RealWindow.OnSmallAndWideScreens runs that last one again on
+// ErrorsAboutGoneWindowsEndNothing that only SDL's wake-up of a closed
+// window is an X error passed over, LossOfTheWindowEndsTheGame that the
+// window destroyed by another program ends the game through its quit, and
+// WindowAndBoxesOnTheScreen that the window and the boxes over it are on
+// the screen. RealWindow.OnSmallAndWideScreens runs that last one again on
 // screens of 640x480 and 1280x720, and under a window manager with a panel.
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@
 #include "platform/message_box.h"
 #include "platform/notice_window.h"
 #include "platform/presenter.h"
+#include "platform/quit_request.h"
 #include "platform/window_events.h"
 #include "platform/x_errors.h"
 #include "tests/support/x_server.h"
@@ -116,7 +119,7 @@ void RunInsideXvfb(const std::string& screen, const std::string& filter, int tes
 TEST(RealWindow, UnderXvfb) {
   if (std::getenv(kInsideVar)) GTEST_SKIP() << "already inside the virtual X server";
   if (VirtualXServer::Program().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
-  RunInsideXvfb("1280x1024x24", "RealWindowInside.*", 4);
+  RunInsideXvfb("1280x1024x24", "RealWindowInside.*", 5);
 }
 
 // The window and the boxes over it on the smallest screen, a wide one, and
@@ -422,13 +425,30 @@ TEST(RealWindowInside, PictureAndKeysAfterOtherWindowsGo) {
   g_appActive = 1;
 }
 
-// What provokes an X error in ErrorsAboutGoneWindowsEndNothing.
-enum class Provoke { kWakeUpOfAClosedWindow, kOwnRequestAboutAClosedWindow, kOtherError };
+// What provokes an X error, or the loss of the game's window, in a process
+// of its own.
+enum class Provoke {
+  kWakeUpOfAClosedWindow,
+  kOwnSendToAClosedWindow,
+  kOwnMapOfAClosedWindow,
+  kOtherError,
+  kDestroyedWhileDrawing,
+  kDestroyedWhileWaiting,
+  kConnectionKilled,
+};
+
+// Waits at most 10 s for a quit request, doing `step` in between.
+template <typename Step>
+bool UntilQuitRequested(Step step) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!IsQuitRequested() && std::chrono::steady_clock::now() < end) step();
+  return IsQuitRequested();
+}
 
 // Opens the game's window and a second one as the notice window does,
-// provokes the error, closes everything as the game's shutdown does and
-// ends the process: status 0 when it got there and the error was passed
-// over, 2 when no error came.
+// provokes the error or the loss, closes everything as the game's shutdown
+// does and ends the process: status 0 when it got there and the error was
+// passed over, or the loss raised a quit; 2 when neither came.
 [[noreturn]] void OpenProvokeAndQuit(Provoke provoke) {
   std::string error;
   std::unique_ptr<Presenter> presenter = CreateWindowPresenter(&error);
@@ -443,9 +463,25 @@ enum class Provoke { kWakeUpOfAClosedWindow, kOwnRequestAboutAClosedWindow, kOth
   if (!notice || !SDL_GetWindowWMInfo(notice, &info) || info.subsystem != SDL_SYSWM_X11) std::_Exit(3);
   Display* display = info.info.x11.display;
   const Window noticeId = info.info.x11.window;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(presenter->GetWindow(), &info)) std::_Exit(3);
+  const Window gameId = info.info.x11.window;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
   }
+  // Another program's connection, which destroys the game's window or
+  // closes the game's connection.
+  auto otherProgram = [](auto act) {
+    Display* other = XOpenDisplay(nullptr);
+    if (!other) std::_Exit(3);
+    act(other);
+    XSync(other, False);
+    XCloseDisplay(other);
+  };
+  std::vector<uint8_t> pixels(640 * 480, 0);
+  PresentColour palette[256] = {};
+  palette[1] = {255, 255, 255};
+  bool lossExpected = false;
   switch (provoke) {
     case Provoke::kWakeUpOfAClosedWindow: {
       // SDL's wait on the newest window: an event put in the queue by
@@ -473,7 +509,9 @@ enum class Provoke { kWakeUpOfAClosedWindow, kOwnRequestAboutAClosedWindow, kOth
       XSync(display, False);
       break;
     }
-    case Provoke::kOwnRequestAboutAClosedWindow: {
+    case Provoke::kOwnSendToAClosedWindow: {
+      // The wake-up's request, but on the connection the game draws on: a
+      // fault of the game's own.
       SDL_DestroyWindow(notice);
       XEvent ev{};
       ev.xclient.type = ClientMessage;
@@ -483,22 +521,64 @@ enum class Provoke { kWakeUpOfAClosedWindow, kOwnRequestAboutAClosedWindow, kOth
       XSync(display, False);
       break;
     }
+    case Provoke::kOwnMapOfAClosedWindow:
+      SDL_DestroyWindow(notice);
+      XMapWindow(display, noticeId);
+      XSync(display, False);
+      break;
     case Provoke::kOtherError:
       SDL_DestroyWindow(notice);
       XFree(XGetAtomName(display, 0x7FFFFFF));  // no such atom
       break;
+    case Provoke::kDestroyedWhileDrawing:
+      // Pictures sent to the window with no event read: the errors about
+      // the window tell the game before its destruction's event is read.
+      SDL_DestroyWindow(notice);
+      otherProgram([gameId](Display* other) { XDestroyWindow(other, gameId); });
+      lossExpected = true;
+      UntilQuitRequested([&] {
+        pixels[0] = uint8_t(1 - pixels[0]);
+        presenter->PresentIndexed(pixels.data(), 640, 480, 640, palette);
+        SDL_Delay(10);
+      });
+      break;
+    case Provoke::kDestroyedWhileWaiting:
+      // A game without the focus only waits for events: nothing it sends
+      // names the window, and the destruction's event is what tells it.
+      SDL_DestroyWindow(notice);
+      otherProgram([gameId](Display* other) { XDestroyWindow(other, gameId); });
+      lossExpected = true;
+      UntilQuitRequested([&] { SDL_WaitEventTimeout(&e, 50); });
+      break;
+    case Provoke::kConnectionKilled:
+      // The program ends in the handler of the loss, after what a quit
+      // keeps; nothing comes back here.
+      SetLostConnectionEnd([] { std::fprintf(stderr, "what a quit keeps is kept\n"); });
+      SDL_DestroyWindow(notice);
+      otherProgram([gameId](Display* other) { XKillClient(other, gameId); });
+      lossExpected = true;
+      UntilQuitRequested([&] { SDL_WaitEventTimeout(&e, 50); });
+      std::fprintf(stderr, "the game came back from a closed connection\n");
+      std::_Exit(2);
   }
+  // What the game's shutdown does with the window: a last picture, and the
+  // window closed.
+  if (lossExpected) presenter->PresentIndexed(pixels.data(), 640, 480, 640, palette);
   presenter.reset();
   // The end of SDL's video closes its connections, and reads the errors
   // not read before.
-  SDL_Quit();
-  std::fprintf(stderr, "passed over %d, ended normally\n", PassedOverWindowErrors());
+  QuitPlatform();
+  std::fprintf(stderr, "passed over %d, window lost %d, quit requested %d, ended normally\n",
+               PassedOverWindowErrors(), GameWindowLost() ? 1 : 0, IsQuitRequested() ? 1 : 0);
+  if (lossExpected) std::exit(GameWindowLost() && IsQuitRequested() ? 0 : 2);
   std::exit(PassedOverWindowErrors() > 0 ? 0 : 2);
 }
 
-// An X error about a window that is gone is passed over and the program
-// ends normally, whichever X connection of the game meets it; any other X
-// error still ends it as Xlib's own handler does.
+// SDL's wake-up of a window that is gone is passed over and the program
+// ends normally, whichever connection reads its error; the same request on
+// the connection the game draws on, any other request about a window the
+// game closed, and any other X error still end the program as Xlib's own
+// handler does.
 TEST(RealWindowInside, ErrorsAboutGoneWindowsEndNothing) {
   if (!std::getenv(kInsideVar)) {
     GTEST_SKIP() << "runs only inside the virtual X server started by RealWindow.UnderXvfb";
@@ -508,10 +588,30 @@ TEST(RealWindowInside, ErrorsAboutGoneWindowsEndNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kWakeUpOfAClosedWindow), testing::ExitedWithCode(0),
               "X error passed over: request 25 .*ended normally");
-  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kOwnRequestAboutAClosedWindow), testing::ExitedWithCode(0),
-              "X error passed over: request 25 .*ended normally");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kOwnSendToAClosedWindow), testing::ExitedWithCode(1),
+              "X Error of failed request: +BadWindow.*Major opcode of failed request: +25 ");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kOwnMapOfAClosedWindow), testing::ExitedWithCode(1),
+              "X Error of failed request: +BadWindow.*Major opcode of failed request: +8 ");
   EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kOtherError), testing::ExitedWithCode(1),
               "X Error of failed request: +BadAtom");
+}
+
+// Another program destroys the game's window: the game is asked to quit,
+// as the player's quit would, and gets through its shutdown (a picture, the
+// window closed) without an error ending it there. Another program closes
+// the game's connection with the X server: the game keeps what a quit
+// keeps and ends there, with status 0.
+TEST(RealWindowInside, LossOfTheWindowEndsTheGame) {
+  if (!std::getenv(kInsideVar)) {
+    GTEST_SKIP() << "runs only inside the virtual X server started by RealWindow.UnderXvfb";
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kDestroyedWhileDrawing), testing::ExitedWithCode(0),
+              "window was destroyed by another program: the game ends.*window lost 1, quit requested 1");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kDestroyedWhileWaiting), testing::ExitedWithCode(0),
+              "window was destroyed by another program: the game ends.*window lost 1, quit requested 1");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kConnectionKilled), testing::ExitedWithCode(0),
+              "lost its connection to the X server: the game ends.*what a quit keeps is kept");
 }
 
 // --- The window and the boxes over it on the screen ------------------------
