@@ -10,6 +10,8 @@
 
 #include "base/clock.h"
 #include "base/debug.h"
+#include "base/registry.h"
+#include "base/string.h"
 #include "events/climbing/climbing_event.h"
 #include "events/computer_throw/computer_throw_event.h"
 #include "events/doggie_jump/doggie_jump_event.h"
@@ -25,6 +27,7 @@
 #include "graphics/display.h"
 #include "graphics/notice_picture.h"
 #include "graphics/paint.h"
+#include "input/input.h"
 #include "net/net_session.h"
 #include "platform/cursor_set.h"
 #include "platform/joystick_reader.h"
@@ -36,6 +39,8 @@
 #include "platform/quit_request.h"
 #include "platform/single_instance.h"
 #include "platform/window_events.h"
+#include "platform/x_errors.h"
+#include "screen/config.h"
 #include "screen/game_screen.h"
 #include "shell/shell.h"
 #include "video/video_screen.h"
@@ -88,6 +93,25 @@ void TellRunningUnguarded() {
                  kWindowTitle, kMbIconExclamation);
 }
 
+// The window's connection with the X server was closed under the game (a
+// window killer, the X server gone). Nothing of the window's can be used
+// from here on, so this is the quit, made in the handler of the loss: the
+// settings written, and the other machines of a network game told that this
+// one leaves. A failed write is told where the player can still read it:
+// the terminal and the record of messages (no box can be shown now).
+void EndWithoutWindow() {
+  const bool configSaved = SaveConfiguration();
+  const bool controlsSaved = SaveControls();
+  if (!configSaved || !controlsSaved) {
+    const RegWriteFailure failure = RegLastWriteFailure();
+    const std::string message =
+        failure.Tell(GetStringTextOr(10573, "The settings were not saved\n({REASON}):\n{FILE}"));
+    std::fprintf(stderr, "%s\n", message.c_str());
+    LogShownMessage(message.c_str(), kWindowTitle);
+  }
+  if (g_netSession) g_netSession->Close();
+}
+
 // The window and what lives with it. False when there is no window to run in.
 bool InitInstance(std::unique_ptr<Presenter>* presenter, bool unguarded) {
   std::string error;
@@ -97,6 +121,7 @@ bool InitInstance(std::unique_ptr<Presenter>* presenter, bool unguarded) {
     return false;
   }
   SetDisplayPresenter(presenter->get());
+  SetLostConnectionEnd(EndWithoutWindow);
   SetMessageBoxParent((*presenter)->GetWindow());
   SetMessageBoxFallback(ShowNoticeInstead);
   ResetKeyboardState();

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/quit_request.h"
 #include "platform/window_events.h"
+#include "platform/x_errors.h"
 
 namespace {
 // While inactive the loop sleeps in the event queue, waking this often to
@@ -65,4 +66,15 @@ bool StartEventSubsystem(std::string* error) {
   return false;
 }
 
-void QuitPlatform() { SDL_Quit(); }
+void QuitPlatform() {
+  // After another program destroyed the game's window, SDL's video is left
+  // alone: its end would close the window and might wait for ever for the
+  // window system to say so, which it never says of a window that is gone.
+  // The process's end closes what is left.
+  if (GameWindowLost()) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC |
+                      SDL_INIT_SENSOR | SDL_INIT_TIMER);
+    return;
+  }
+  SDL_Quit();
+}

@@ -41,5 +41,7 @@ void PumpWindowEvents(const MainLoopHooks& hooks);
 // false with SDL's reason when it cannot start.
 void SetProgramEventHints();
 bool StartEventSubsystem(std::string* error);
-// Ends what is left of SDL, as the program's very last step.
+// Ends what is left of SDL, as the program's very last step. After another
+// program destroyed the game's window (x_errors.h), SDL's video is left to
+// the process's end.
 void QuitPlatform();

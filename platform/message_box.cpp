@@ -15,6 +15,7 @@
 #include "base/paths.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
+#include "platform/x_errors.h"
 
 namespace {
 SDL_Window* g_parent = nullptr;
@@ -46,7 +47,10 @@ bool ShowSystemMessageBox(const char* text, const char* caption, unsigned flags)
   Uint32 sdlFlags = SDL_MESSAGEBOX_INFORMATION;
   if ((flags & 0xF0) == kMbIconError) sdlFlags = SDL_MESSAGEBOX_ERROR;
   if ((flags & 0xF0) == kMbIconExclamation) sdlFlags = SDL_MESSAGEBOX_WARNING;
-  if (SDL_ShowSimpleMessageBox(sdlFlags, caption, text, g_parent) != 0) {
+  // A window another program destroyed is nobody's parent: the box is
+  // placed over it from its geometry, which can no longer be read.
+  SDL_Window* parent = GameWindowLost() ? nullptr : g_parent;
+  if (SDL_ShowSimpleMessageBox(sdlFlags, caption, text, parent) != 0) {
     DebugPrintf("message box not shown: %s\n", SDL_GetError());
     return false;
   }

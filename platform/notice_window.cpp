@@ -6,6 +6,7 @@
 
 #include "base/debug.h"
 #include "platform/quit_request.h"
+#include "platform/window_place.h"
 #include "platform/x_errors.h"
 
 namespace {
@@ -42,6 +43,9 @@ bool Closes(const SDL_Event& e) {
 bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int height,
                       const std::function<void()>& whileOpen) {
   if (!picture || width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
+  // The game whose window another program destroyed is on its way out: a
+  // notice now would close at once, over nothing.
+  if (GameWindowLost()) return false;
   const bool videoWasUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   if (!videoWasUp) GuardAgainstErrorsOfGoneWindows();
   if (!videoWasUp && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -50,9 +54,22 @@ bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int 
   }
   bool shown = false;
   // The window the player typed into before: it gets the keys back after.
-  SDL_Window* focused = videoWasUp ? SDL_GetKeyboardFocus() : nullptr;
-  SDL_Window* window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, width, height, 0);
+  SDL_Window* focused = videoWasUp && !GameWindowLost() ? SDL_GetKeyboardFocus() : nullptr;
+  // Over the window the player looks at, or in the middle of the screen,
+  // and wholly on the screen either way.
+  ScreenRect display, usable, over;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (ScreenOf(focused, &display, &usable)) {
+    over = usable;
+    if (focused) {
+      SDL_GetWindowPosition(focused, &over.x, &over.y);
+      SDL_GetWindowSize(focused, &over.w, &over.h);
+    }
+    PlaceOver(over, usable, width, height, &x, &y);
+  }
+  RefuseDragAndDrop();
+  SDL_Window* window = SDL_CreateWindow(title ? title : "", x, y, width, height, 0);
+  if (window) NoteWindowConnection(window);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                       SDL_TEXTUREACCESS_STATIC, width, height)
@@ -91,7 +108,8 @@ bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int 
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
-  if (focused) {
+  // A window destroyed while the notice was up takes the keys no more.
+  if (focused && !GameWindowLost()) {
     // With no window manager to hand it back, the focus would stay with
     // nobody: the game held, and every key lost.
     SDL_RaiseWindow(focused);

@@ -20,6 +20,7 @@
 #include "base/clock.h"
 #include "platform/presenter.h"
 #include "platform/window_events.h"
+#include "platform/window_place.h"
 #include "platform/x_errors.h"
 
 namespace {
@@ -30,16 +31,20 @@ bool WaitForWindowEvent(uint32_t ms) {
   return SDL_WaitEventTimeout(nullptr, static_cast<int>(ms > 0x7FFFFFFFu ? 0x7FFFFFFFu : ms)) == 1;
 }
 
-constexpr int kInitialWindowWidth = 1024;
-constexpr int kInitialWindowHeight = 768;
-
 class WindowPresenter : public Presenter {
  public:
   ~WindowPresenter() override {
     if (watchInstalled_) SDL_DelEventWatch(&WindowPresenter::Watch, this);
     if (waiterInstalled_) SetEventWaiter(previousWaiter_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Closed by the game itself: no longer watched for another program's
+    // doing. A window another program destroyed is left as it is: SDL would
+    // hide it first, reading its state from the window system, which has
+    // none for a window that is gone, and might then wait for ever to hear
+    // that it was hidden (QuitPlatform leaves SDL's video alone then too).
+    const bool lost = GameWindowLost();
+    if (watched_) WatchGameWindow(nullptr);
+    if (window_ && !lost) SDL_DestroyWindow(window_);
+    if (videoStarted_ && !lost) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool Open(std::string* error) {
@@ -53,13 +58,14 @@ class WindowPresenter : public Presenter {
     // is made here already, so a 3D renderer under it would only add a copy
     // and, without a graphics card, a software rasteriser's threads.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window_ = SDL_CreateWindow("Kelvanthrop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kInitialWindowWidth, kInitialWindowHeight,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    RefuseDragAndDrop();
+    window_ = OpenFirstWindow(kWindowTitle);
     if (!window_) {
       if (error) *error = std::string("SDL window: ") + SDL_GetError();
       return false;
     }
+    WatchGameWindow(window_);
+    watched_ = true;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
       if (error) *error = std::string("SDL window surface: ") + SDL_GetError();
@@ -116,7 +122,9 @@ class WindowPresenter : public Presenter {
   }
 
   void Draw(bool whole) {
-    if (!window_ || width_ <= 0 || height_ <= 0) return;
+    // A window another program destroyed takes no picture; the game is on
+    // its way out.
+    if (!window_ || width_ <= 0 || height_ <= 0 || GameWindowLost()) return;
     // Taken here; a happening seen from now on sets it again, and so does a
     // picture that does not reach the window.
     if (sendWhole_.exchange(false)) whole = true;
@@ -205,6 +213,7 @@ class WindowPresenter : public Presenter {
   std::vector<int> columns_;
   std::vector<uint32_t> scratch_;
   bool videoStarted_ = false;
+  bool watched_ = false;
   bool watchInstalled_ = false;
   bool waiterInstalled_ = false;
   EventWaiter previousWaiter_ = nullptr;

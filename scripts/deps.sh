@@ -11,6 +11,7 @@ PACKAGES=(
   libenet-dev zlib1g-dev libfreetype-dev libfontconfig-dev libpng-dev
   libcairo2-dev fonts-dejavu-core espeak-ng
   xvfb xauth xdotool python3
+  openbox  # a window manager that frames windows, for the tests of where the window goes under one
   iproute2 util-linux  # ip, unshare and mount: the process tests' network and mount namespaces
 )
 # clang only for the optional libFuzzer build.

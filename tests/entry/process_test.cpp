@@ -1228,27 +1228,88 @@ TEST(XvfbWindowTest, KeysTypedWithXdotoolReachTheKeyState) {
   EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << log;
 }
 
-TEST(XvfbWindowTest, TheGameOpensItsWindowAtTheExpectedSize) {
+// A number a shell line of the form NAME=<number> gives in `log` (-1 when
+// there is none).
+int ShellValue(const std::string& log, const std::string& name) {
+  const size_t at = log.find("\n" + name + "=");
+  return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + name.size() + 2);
+}
+
+// The game's window on screens of several sizes (no window manager): the
+// largest 4:3 window the screen holds, wholly on it; on a screen of the
+// picture's own size, the whole screen.
+TEST(XvfbWindowTest, TheGameOpensItsWindowOnTheScreen) {
   if (!HaveXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
   if (!Executable(GameBinary())) GTEST_SKIP() << "the game binary is not built";
-  ScopedDir scoped("xvfb-window");
-  const std::string& dir = scoped.path;
-  VirtualXServer server;
-  if (!server.Ready()) GTEST_SKIP() << server.Error();
-  // The game in the background; xdotool waits for its window and reports its
-  // size; then the game is told to stop.
-  std::string script =
-      "\"$0\" & game=$!; "
-      "win=$(timeout 30 xdotool search --sync --name '^Kelvanthrop$' | head -n 1); "
-      "[ -n \"$win\" ] && xdotool getwindowgeometry --shell \"$win\"; "
-      "kill -TERM $game; wait $game; echo \"GAME-EXIT=$?\"";
-  Child run = Spawn({"/bin/sh", "-c", script, GameBinary()}, XvfbEnv(dir, server), dir + "/run.log");
-  bool ended = WaitExit(run, 120);
-  std::string log = ReadFile(run.log);
-  ASSERT_TRUE(ended) << log;
-  EXPECT_NE(log.find("WIDTH=1024"), std::string::npos) << log;
-  EXPECT_NE(log.find("HEIGHT=768"), std::string::npos) << log;
-  EXPECT_NE(log.find("GAME-EXIT=0"), std::string::npos) << log;
+  struct Case {
+    const char* screen;
+    int w, h, x, y;  // the screen's size, and where the window goes
+  } const cases[] = {{"640x480x24", 640, 480, 0, 0}, {"1280x720x24", 1280, 720, 160, 0},
+                     {"1280x1024x24", 1280, 1024, 0, 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    ScopedDir scoped(std::string("xvfb-window-") + c.screen);
+    const std::string& dir = scoped.path;
+    VirtualXServer server(c.screen);
+    if (!server.Ready()) GTEST_SKIP() << server.Error();
+    // The game in the background; xdotool waits for its window to show and
+    // reports where it is; then the game is told to stop.
+    std::string script =
+        "\"$0\" & game=$!; "
+        "win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kelvanthrop$' | head -n 1); "
+        "[ -n \"$win\" ] && xdotool getwindowgeometry --shell \"$win\"; "
+        "kill -TERM $game; wait $game; echo \"GAME-EXIT=$?\"";
+    Child run = Spawn({"/bin/sh", "-c", script, GameBinary()}, XvfbEnv(dir, server), dir + "/run.log");
+    bool ended = WaitExit(run, 120);
+    std::string log = "\n" + ReadFile(run.log);
+    ASSERT_TRUE(ended) << log;
+    const int x = ShellValue(log, "X"), y = ShellValue(log, "Y");
+    const int w = ShellValue(log, "WIDTH"), h = ShellValue(log, "HEIGHT");
+    EXPECT_EQ(w, c.w - 2 * c.x) << log;
+    EXPECT_EQ(h, c.h - 2 * c.y) << log;
+    EXPECT_EQ(x, c.x) << log;
+    EXPECT_EQ(y, c.y) << log;
+    EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= c.w && y + h <= c.h) << "off the screen\n" << log;
+    EXPECT_NE(log.find("GAME-EXIT=0"), std::string::npos) << log;
+  }
+}
+
+// Another program takes the game's window: destroys it (xdotool's
+// windowclose), or closes the game's connection with the X server
+// (windowkill, the window killer's way). The game ends as a quit does,
+// through its shutdown: it says why, writes its settings and leaves with
+// status 0; it never runs on without a window.
+TEST(XvfbWindowTest, TheGameEndsWhenAnotherProgramTakesItsWindow) {
+  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  if (!Executable(GameBinary())) GTEST_SKIP() << "the game binary is not built";
+  struct Case {
+    const char* how;   // xdotool's command
+    const char* told;  // what the game says
+  } const cases[] = {{"windowclose", "was destroyed by another program: the game ends"},
+                     {"windowkill", "lost its connection to the X server: the game ends"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ScopedDir scoped(std::string("xvfb-taken-") + c.how);
+    const std::string& dir = scoped.path;
+    VirtualXServer server;
+    if (!server.Ready()) GTEST_SKIP() << server.Error();
+    const Env env = XvfbEnv(dir, server);
+    Child game = Spawn({GameBinary()}, env, dir + "/game.log");
+    Child look = Spawn({"/bin/sh", "-c", "timeout 60 xdotool search --sync --onlyvisible --name '^Kelvanthrop$'"}, env,
+                       dir + "/look.log");
+    ASSERT_TRUE(WaitExit(look, 90) && ExitedZero(look)) << "no window came\n" << ReadFile(game.log);
+    const std::string settings = dir + "/config/kelvanthrop/settings.ini";
+    ASSERT_NE(::access(settings.c_str(), F_OK), 0) << "the settings were written before the end";
+    Child take = Spawn({"/bin/sh", "-c", std::string("xdotool search --name '^Kelvanthrop$' ") + c.how}, env,
+                       dir + "/take.log");
+    ASSERT_TRUE(WaitExit(take, 30)) << ReadFile(take.log);
+    const bool ended = WaitExit(game, 60);
+    const std::string log = ReadFile(game.log);
+    EXPECT_TRUE(ended) << "the game runs on without its window\n" << log;
+    EXPECT_TRUE(ExitedZero(game)) << "status " << game.status << "\n" << log;
+    EXPECT_NE(log.find(c.told), std::string::npos) << log;
+    EXPECT_EQ(::access(settings.c_str(), F_OK), 0) << "the settings were not written\n" << log;
+  }
 }
 
 // Runs only inside the virtual X server started above.
@@ -1262,10 +1323,11 @@ TEST(XvfbChild, WindowAndTypedKeys) {
   }
   SDL_Window* window = presenter->GetWindow();
   ASSERT_NE(window, nullptr);
+  // The largest 4:3 window on the parent's 1280x1024 screen.
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
-  EXPECT_EQ(w, 1024);
-  EXPECT_EQ(h, 768);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 960);
   ResetKeyboardState();
   WindowEventHandlers handlers;
   auto pump = [&](int ms) {
@@ -1281,7 +1343,7 @@ TEST(XvfbChild, WindowAndTypedKeys) {
   ASSERT_EQ(std::system("xdotool search --sync --name '^Kelvanthrop$' windowfocus --sync %1"), 0);
   pump(200);
   ASSERT_EQ(std::system("xdotool keydown a keyup a key Return keydown Left"
-                        " search --name '^Kelvanthrop$' mousemove --window %1 512 384"),
+                        " search --name '^Kelvanthrop$' mousemove --window %1 640 480"),
             0);
   pump(500);
   EXPECT_EQ(GetKeyPressCount('A'), 1u);
@@ -1303,7 +1365,7 @@ TEST(XvfbChild, WindowAndTypedKeys) {
   PresentColour palette[256] = {};
   presenter->PresentIndexed(pixels.data(), 640, 480, 640, palette);
   pump(100);
-  ASSERT_EQ(std::system("xdotool search --name '^Kelvanthrop$' mousemove --window %1 256 192"), 0);
+  ASSERT_EQ(std::system("xdotool search --name '^Kelvanthrop$' mousemove --window %1 320 240"), 0);
   pump(300);
   EXPECT_EQ(g_mouseX, 160);
   EXPECT_EQ(g_mouseY, 120);

@@ -4,8 +4,12 @@
 // from the X server: PatternAndFade a test pattern and palette fades,
 // PictureAndKeysAfterOtherWindowsGo what the window shows and who gets the
 // keys once a window over it has gone (with no window manager, as there),
-// ErrorsAboutGoneWindowsEndNothing that an X error about a closed window
-// does not end the program.
+// ErrorsAboutGoneWindowsEndNothing that only SDL's wake-up of a closed
+// window is an X error passed over, LossOfTheWindowEndsTheGame that the
+// window destroyed by another program ends the game through its quit, and
+// WindowAndBoxesOnTheScreen that the window and the boxes over it are on
+// the screen. RealWindow.OnSmallAndWideScreens runs that last one again on
+// screens of 640x480 and 1280x720, and under a window manager with a panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,8 +27,10 @@
 #include "graphics/surface.h"
 #include "platform/keyboard.h"
 #include "platform/main_loop.h"
+#include "platform/message_box.h"
 #include "platform/notice_window.h"
 #include "platform/presenter.h"
+#include "platform/quit_request.h"
 #include "platform/window_events.h"
 #include "platform/x_errors.h"
 #include "tests/support/x_server.h"
@@ -31,7 +38,11 @@
 // The X headers come last: their macros (None, Bool, Status) clash with others.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,21 +52,51 @@
 namespace {
 
 constexpr const char* kInsideVar = "KEL_INSIDE_XVFB";
+// Set inside when a window manager runs on the display (with a panel the
+// inside test makes).
+constexpr const char* kWindowManagerVar = "KEL_INSIDE_WINDOW_MANAGER";
 
-TEST(RealWindow, UnderXvfb) {
-  if (std::getenv(kInsideVar)) GTEST_SKIP() << "already inside the virtual X server";
-  if (VirtualXServer::Program().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
-  const std::string timeoutTool = FindOnPath("timeout");
+std::string SelfProgram() {
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  ASSERT_GT(n, 0);
+  if (n <= 0) return "";
   self[n] = 0;
+  return self;
+}
+
+// Runs this program again on a virtual X server of `screen` with only
+// `filter`'s tests, and expects `tests` of them to pass. With
+// `windowManager`, a window manager of that name runs on the display too.
+void RunInsideXvfb(const std::string& screen, const std::string& filter, int tests,
+                   const std::string& windowManager = "") {
+  SCOPED_TRACE(screen + (windowManager.empty() ? "" : " with " + windowManager));
+  const std::string timeoutTool = FindOnPath("timeout");
+  const std::string self = SelfProgram();
+  ASSERT_FALSE(self.empty());
   // A display of this test's own, which no test started beside it can share.
-  VirtualXServer server;
+  VirtualXServer server(screen);
   ASSERT_TRUE(server.Ready()) << server.Error();
-  std::string cmd = (timeoutTool.empty() ? "" : timeoutTool + " 120 ") + "env DISPLAY=" + server.Display() + " " +
-                    kInsideVar + "=1 SDL_VIDEODRIVER=x11 KELVANTHROP_HEADLESS=0 ASAN_OPTIONS=detect_leaks=0 '" +
-                    self + "' --gtest_filter='RealWindowInside.*' 2>&1";
+  pid_t manager = -1;
+  if (!windowManager.empty()) {
+    const std::string program = FindOnPath(windowManager.c_str());
+    const std::string display = "DISPLAY=" + server.Display();
+    const pid_t parent = ::getpid();
+    manager = ::fork();
+    if (manager == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(127);
+      ::putenv(const_cast<char*>(display.c_str()));
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      ::execl(program.c_str(), program.c_str(), "--sm-disable", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(manager, 0);
+  }
+  std::string cmd = (timeoutTool.empty() ? "" : timeoutTool + " -k 10 120 ") + "env DISPLAY=" + server.Display() + " " +
+                    kInsideVar + "=1 " + (windowManager.empty() ? "" : std::string(kWindowManagerVar) + "=1 ") +
+                    "SDL_VIDEODRIVER=x11 KELVANTHROP_HEADLESS=0 ASAN_OPTIONS=detect_leaks=0 '" + self +
+                    "' --gtest_filter='" + filter + "' 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;
@@ -63,9 +104,35 @@ TEST(RealWindow, UnderXvfb) {
   size_t got;
   while ((got = std::fread(buf, 1, sizeof(buf), pipe)) > 0) output.append(buf, got);
   int status = pclose(pipe);
+  if (manager > 0) {
+    ::kill(manager, SIGTERM);
+    int ended = 0;
+    ::waitpid(manager, &ended, 0);
+  }
   EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
+  EXPECT_NE(output.find("[  PASSED  ] " + std::to_string(tests) + (tests == 1 ? " test" : " tests")),
+            std::string::npos)
+      << output;
   EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+}
+
+TEST(RealWindow, UnderXvfb) {
+  if (std::getenv(kInsideVar)) GTEST_SKIP() << "already inside the virtual X server";
+  if (VirtualXServer::Program().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+  RunInsideXvfb("1280x1024x24", "RealWindowInside.*", 5);
+}
+
+// The window and the boxes over it on the smallest screen, a wide one, and
+// a laptop's under a window manager that frames windows, with a panel at
+// the bottom of the screen.
+TEST(RealWindow, OnSmallAndWideScreens) {
+  if (std::getenv(kInsideVar)) GTEST_SKIP() << "already inside the virtual X server";
+  if (VirtualXServer::Program().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+  RunInsideXvfb("640x480x24", "RealWindowInside.WindowAndBoxesOnTheScreen", 1);
+  RunInsideXvfb("1280x720x24", "RealWindowInside.WindowAndBoxesOnTheScreen", 1);
+  if (FindOnPath("openbox").empty()) GTEST_SKIP() << "openbox is not installed (scripts/deps.sh installs it)";
+  RunInsideXvfb("1366x768x24", "RealWindowInside.WindowAndBoxesOnTheScreen", 1, "openbox");
+  RunInsideXvfb("640x480x24", "RealWindowInside.WindowAndBoxesOnTheScreen", 1, "openbox");
 }
 
 // Reads pixels of an X window through the X library SDL itself loaded.
@@ -358,13 +425,30 @@ TEST(RealWindowInside, PictureAndKeysAfterOtherWindowsGo) {
   g_appActive = 1;
 }
 
-// What provokes an X error in ErrorsAboutGoneWindowsEndNothing.
-enum class Provoke { kWakeUpOfAClosedWindow, kOwnRequestAboutAClosedWindow, kOtherError };
+// What provokes an X error, or the loss of the game's window, in a process
+// of its own.
+enum class Provoke {
+  kWakeUpOfAClosedWindow,
+  kOwnSendToAClosedWindow,
+  kOwnMapOfAClosedWindow,
+  kOtherError,
+  kDestroyedWhileDrawing,
+  kDestroyedWhileWaiting,
+  kConnectionKilled,
+};
+
+// Waits at most 10 s for a quit request, doing `step` in between.
+template <typename Step>
+bool UntilQuitRequested(Step step) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!IsQuitRequested() && std::chrono::steady_clock::now() < end) step();
+  return IsQuitRequested();
+}
 
 // Opens the game's window and a second one as the notice window does,
-// provokes the error, closes everything as the game's shutdown does and
-// ends the process: status 0 when it got there and the error was passed
-// over, 2 when no error came.
+// provokes the error or the loss, closes everything as the game's shutdown
+// does and ends the process: status 0 when it got there and the error was
+// passed over, or the loss raised a quit; 2 when neither came.
 [[noreturn]] void OpenProvokeAndQuit(Provoke provoke) {
   std::string error;
   std::unique_ptr<Presenter> presenter = CreateWindowPresenter(&error);
@@ -379,9 +463,25 @@ enum class Provoke { kWakeUpOfAClosedWindow, kOwnRequestAboutAClosedWindow, kOth
   if (!notice || !SDL_GetWindowWMInfo(notice, &info) || info.subsystem != SDL_SYSWM_X11) std::_Exit(3);
   Display* display = info.info.x11.display;
   const Window noticeId = info.info.x11.window;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(presenter->GetWindow(), &info)) std::_Exit(3);
+  const Window gameId = info.info.x11.window;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
   }
+  // Another program's connection, which destroys the game's window or
+  // closes the game's connection.
+  auto otherProgram = [](auto act) {
+    Display* other = XOpenDisplay(nullptr);
+    if (!other) std::_Exit(3);
+    act(other);
+    XSync(other, False);
+    XCloseDisplay(other);
+  };
+  std::vector<uint8_t> pixels(640 * 480, 0);
+  PresentColour palette[256] = {};
+  palette[1] = {255, 255, 255};
+  bool lossExpected = false;
   switch (provoke) {
     case Provoke::kWakeUpOfAClosedWindow: {
       // SDL's wait on the newest window: an event put in the queue by
@@ -409,7 +509,9 @@ enum class Provoke { kWakeUpOfAClosedWindow, kOwnRequestAboutAClosedWindow, kOth
       XSync(display, False);
       break;
     }
-    case Provoke::kOwnRequestAboutAClosedWindow: {
+    case Provoke::kOwnSendToAClosedWindow: {
+      // The wake-up's request, but on the connection the game draws on: a
+      // fault of the game's own.
       SDL_DestroyWindow(notice);
       XEvent ev{};
       ev.xclient.type = ClientMessage;
@@ -419,22 +521,64 @@ enum class Provoke { kWakeUpOfAClosedWindow, kOwnRequestAboutAClosedWindow, kOth
       XSync(display, False);
       break;
     }
+    case Provoke::kOwnMapOfAClosedWindow:
+      SDL_DestroyWindow(notice);
+      XMapWindow(display, noticeId);
+      XSync(display, False);
+      break;
     case Provoke::kOtherError:
       SDL_DestroyWindow(notice);
       XFree(XGetAtomName(display, 0x7FFFFFF));  // no such atom
       break;
+    case Provoke::kDestroyedWhileDrawing:
+      // Pictures sent to the window with no event read: the errors about
+      // the window tell the game before its destruction's event is read.
+      SDL_DestroyWindow(notice);
+      otherProgram([gameId](Display* other) { XDestroyWindow(other, gameId); });
+      lossExpected = true;
+      UntilQuitRequested([&] {
+        pixels[0] = uint8_t(1 - pixels[0]);
+        presenter->PresentIndexed(pixels.data(), 640, 480, 640, palette);
+        SDL_Delay(10);
+      });
+      break;
+    case Provoke::kDestroyedWhileWaiting:
+      // A game without the focus only waits for events: nothing it sends
+      // names the window, and the destruction's event is what tells it.
+      SDL_DestroyWindow(notice);
+      otherProgram([gameId](Display* other) { XDestroyWindow(other, gameId); });
+      lossExpected = true;
+      UntilQuitRequested([&] { SDL_WaitEventTimeout(&e, 50); });
+      break;
+    case Provoke::kConnectionKilled:
+      // The program ends in the handler of the loss, after what a quit
+      // keeps; nothing comes back here.
+      SetLostConnectionEnd([] { std::fprintf(stderr, "what a quit keeps is kept\n"); });
+      SDL_DestroyWindow(notice);
+      otherProgram([gameId](Display* other) { XKillClient(other, gameId); });
+      lossExpected = true;
+      UntilQuitRequested([&] { SDL_WaitEventTimeout(&e, 50); });
+      std::fprintf(stderr, "the game came back from a closed connection\n");
+      std::_Exit(2);
   }
+  // What the game's shutdown does with the window: a last picture, and the
+  // window closed.
+  if (lossExpected) presenter->PresentIndexed(pixels.data(), 640, 480, 640, palette);
   presenter.reset();
   // The end of SDL's video closes its connections, and reads the errors
   // not read before.
-  SDL_Quit();
-  std::fprintf(stderr, "passed over %d, ended normally\n", PassedOverWindowErrors());
+  QuitPlatform();
+  std::fprintf(stderr, "passed over %d, window lost %d, quit requested %d, ended normally\n",
+               PassedOverWindowErrors(), GameWindowLost() ? 1 : 0, IsQuitRequested() ? 1 : 0);
+  if (lossExpected) std::exit(GameWindowLost() && IsQuitRequested() ? 0 : 2);
   std::exit(PassedOverWindowErrors() > 0 ? 0 : 2);
 }
 
-// An X error about a window that is gone is passed over and the program
-// ends normally, whichever X connection of the game meets it; any other X
-// error still ends it as Xlib's own handler does.
+// SDL's wake-up of a window that is gone is passed over and the program
+// ends normally, whichever connection reads its error; the same request on
+// the connection the game draws on, any other request about a window the
+// game closed, and any other X error still end the program as Xlib's own
+// handler does.
 TEST(RealWindowInside, ErrorsAboutGoneWindowsEndNothing) {
   if (!std::getenv(kInsideVar)) {
     GTEST_SKIP() << "runs only inside the virtual X server started by RealWindow.UnderXvfb";
@@ -444,10 +588,262 @@ TEST(RealWindowInside, ErrorsAboutGoneWindowsEndNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kWakeUpOfAClosedWindow), testing::ExitedWithCode(0),
               "X error passed over: request 25 .*ended normally");
-  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kOwnRequestAboutAClosedWindow), testing::ExitedWithCode(0),
-              "X error passed over: request 25 .*ended normally");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kOwnSendToAClosedWindow), testing::ExitedWithCode(1),
+              "X Error of failed request: +BadWindow.*Major opcode of failed request: +25 ");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kOwnMapOfAClosedWindow), testing::ExitedWithCode(1),
+              "X Error of failed request: +BadWindow.*Major opcode of failed request: +8 ");
   EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kOtherError), testing::ExitedWithCode(1),
               "X Error of failed request: +BadAtom");
+}
+
+// Another program destroys the game's window: the game is asked to quit,
+// as the player's quit would, and gets through its shutdown (a picture, the
+// window closed) without an error ending it there. Another program closes
+// the game's connection with the X server: the game keeps what a quit
+// keeps and ends there, with status 0.
+TEST(RealWindowInside, LossOfTheWindowEndsTheGame) {
+  if (!std::getenv(kInsideVar)) {
+    GTEST_SKIP() << "runs only inside the virtual X server started by RealWindow.UnderXvfb";
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kDestroyedWhileDrawing), testing::ExitedWithCode(0),
+              "window was destroyed by another program: the game ends.*window lost 1, quit requested 1");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kDestroyedWhileWaiting), testing::ExitedWithCode(0),
+              "window was destroyed by another program: the game ends.*window lost 1, quit requested 1");
+  EXPECT_EXIT(OpenProvokeAndQuit(Provoke::kConnectionKilled), testing::ExitedWithCode(0),
+              "lost its connection to the X server: the game ends.*what a quit keeps is kept");
+}
+
+// --- The window and the boxes over it on the screen ------------------------
+
+struct OnScreen {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const OnScreen& r) {
+  return out << r.w << "x" << r.h << " at " << r.x << "," << r.y;
+}
+
+bool Within(const OnScreen& inner, const OnScreen& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Up to `count` numbers of a property (format 32); how many there were.
+int ReadCardinals(Display* display, Window window, const char* name, long* values, int count) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  int got = 0;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, count, False, AnyPropertyType,
+                         &type, &format, &n, &after, &data) == Success &&
+      data && format == 32) {
+    got = int(std::min<unsigned long>(n, unsigned(count)));
+    for (int i = 0; i < got; ++i) values[i] = reinterpret_cast<long*>(data)[i];
+  }
+  if (data) XFree(data);
+  return got;
+}
+
+// Where a shown window lies on the screen with the frame round it (none
+// without a window manager). False while it is not shown.
+bool FramedPlace(Display* display, Window window, OnScreen* place, long frame[4]) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable) return false;
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  frame[0] = frame[1] = frame[2] = frame[3] = 0;  // left, right, top, bottom
+  ReadCardinals(display, window, "_NET_FRAME_EXTENTS", frame, 4);
+  *place = {x - int(frame[0]), y - int(frame[2]), a.width + int(frame[0] + frame[1]),
+            a.height + int(frame[2] + frame[3])};
+  return true;
+}
+
+// Errors of the test's own connection while it looks through the windows
+// (one may go meanwhile) are nobody's concern; the others go on as before.
+Display* g_lookingThrough = nullptr;
+XErrorHandler g_beforeLooking = nullptr;
+int IgnoreErrorsWhileLooking(Display* display, XErrorEvent* e) {
+  return display == g_lookingThrough || !g_beforeLooking ? 0 : g_beforeLooking(display, e);
+}
+
+Window ShownWindowNamedIn(Display* display, Window parent, const std::string& title) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* name = nullptr;
+    XWindowAttributes a{};
+    if (XGetWindowProperty(display, children[i], XInternAtom(display, "_NET_WM_NAME", False), 0, 256, False,
+                           AnyPropertyType, &type, &format, &n, &after, &name) == Success &&
+        name && format == 8 && std::string(reinterpret_cast<char*>(name), n) == title &&
+        XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+      found = children[i];
+    if (name) XFree(name);
+    if (!found) found = ShownWindowNamedIn(display, children[i], title);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The shown window of that title (SDL gives it as UTF-8 only, which
+// xdotool's search does not read), 0 when there is none.
+Window ShownWindowNamed(Display* display, const std::string& title) {
+  XSync(display, False);
+  g_lookingThrough = display;
+  g_beforeLooking = XSetErrorHandler(IgnoreErrorsWhileLooking);
+  const Window found = ShownWindowNamedIn(display, DefaultRootWindow(display), title);
+  XSync(display, False);
+  XSetErrorHandler(g_beforeLooking);
+  return found;
+}
+
+// A panel along the bottom of the screen, as a desktop's: the window
+// manager keeps the windows' area off it.
+Window MakePanel(Display* display, int height) {
+  const int w = DisplayWidth(display, DefaultScreen(display)), h = DisplayHeight(display, DefaultScreen(display));
+  Window panel = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, h - height, unsigned(w),
+                                     unsigned(height), 0, 0, 0x404040);
+  Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&dock), 1);
+  long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, w - 1};
+  XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+  XMapWindow(display, panel);
+  XSync(display, False);
+  return panel;
+}
+
+// Waits at most 30 s for `ready`, pumping the game's events meanwhile.
+template <typename Ready>
+bool WaitFor(Ready ready) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    SDL_PumpEvents();
+    SDL_Delay(20);
+  }
+  return true;
+}
+
+// The game's window opens at the largest 4:3 size that fits the part of the
+// screen windows may use, frame and all, and lies within it; the picture's
+// own size and the screen's top left corner on a screen no larger. A
+// message box and a notice window over it lie on the screen too.
+TEST(RealWindowInside, WindowAndBoxesOnTheScreen) {
+  if (!std::getenv(kInsideVar)) {
+    GTEST_SKIP() << "runs only inside the virtual X server started by RealWindow.UnderXvfb";
+  }
+  Display* probe = XOpenDisplay(nullptr);
+  ASSERT_NE(probe, nullptr);
+  const Window root = DefaultRootWindow(probe);
+  const OnScreen screen{0, 0, DisplayWidth(probe, DefaultScreen(probe)), DisplayHeight(probe, DefaultScreen(probe))};
+  OnScreen usable = screen;
+  if (std::getenv(kWindowManagerVar)) {
+    long check = 0;
+    ASSERT_TRUE(WaitFor([&] { return ReadCardinals(probe, root, "_NET_SUPPORTING_WM_CHECK", &check, 1) == 1; }))
+        << "the window manager did not start";
+    // A screen larger than the picture has a panel; the smallest is all
+    // the game's.
+    if (screen.h > 480) {
+      MakePanel(probe, 30);
+      long area[4] = {};
+      ASSERT_TRUE(WaitFor([&] {
+        return ReadCardinals(probe, root, "_NET_WORKAREA", area, 4) == 4 && area[3] == screen.h - 30;
+      })) << "the window manager did not leave the panel out of the windows' area";
+      usable = {int(area[0]), int(area[1]), int(area[2]), int(area[3])};
+    }
+  }
+
+  std::string error;
+  std::unique_ptr<Presenter> presenter = CreateWindowPresenter(&error);
+  ASSERT_NE(presenter, nullptr) << error;
+  SDL_Window* window = presenter->GetWindow();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+  const Window game = info.info.x11.window;
+  OnScreen place;
+  long frame[4] = {};
+  ASSERT_TRUE(WaitFor([&] { return FramedPlace(probe, game, &place, frame); })) << "the window did not show";
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  // The largest 4:3 size whose frame fits, but never below the picture's.
+  const int step = std::max(160, std::min(int(usable.w - frame[0] - frame[1]) / 4,
+                                          int(usable.h - frame[2] - frame[3]) / 3));
+  EXPECT_EQ(w, 4 * step) << "on " << screen << ", windows' area " << usable;
+  EXPECT_EQ(h, 3 * step) << "on " << screen << ", windows' area " << usable;
+  EXPECT_TRUE(Within(place, screen)) << "the window, " << place << ", on " << screen;
+  if (screen.w > 640 && screen.h > 480)
+    EXPECT_TRUE(Within(place, usable)) << "the window, " << place << ", in the windows' area " << usable;
+  else
+    EXPECT_EQ(place.x + place.y, 0) << "the window, " << place << ", fills the screen";
+
+  // Each box read while it is up, then closed with a key.
+  auto boxPlace = [&](const std::string& title, OnScreen* where, Window* id) {
+    *id = ShownWindowNamed(probe, title);
+    long boxFrame[4];
+    return *id != 0 && FramedPlace(probe, *id, where, boxFrame);
+  };
+  // The system's box holds this thread until it is closed (SDL shows it
+  // from a process of its own): another thread reads it and closes it.
+  OnScreen boxAt;
+  std::atomic<bool> boxSeen{false}, boxDone{false};
+  std::thread closer([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    Window box = 0;
+    while (!boxDone && !boxSeen && std::chrono::steady_clock::now() < end) {
+      boxSeen = boxPlace("A box over the window", &boxAt, &box);
+      if (!boxSeen) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (box) {
+      const std::string close = "xdotool windowfocus --sync " + std::to_string(box) + " key Return";
+      while (!boxDone && std::chrono::steady_clock::now() < end + std::chrono::seconds(30)) {
+        std::system(close.c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+    }
+  });
+  SetMessageBoxParent(window);
+  const bool boxShown = ShowSystemMessageBox("This box is over the game's window.", "A box over the window", kMbOk);
+  boxDone = true;
+  closer.join();
+  SetMessageBoxParent(nullptr);
+  if (boxShown) {
+    EXPECT_TRUE(boxSeen) << "the box was not seen";
+    EXPECT_TRUE(Within(boxAt, screen)) << "the box, " << boxAt << ", on " << screen;
+  }
+
+  std::vector<uint8_t> picture(400 * 120, 0);
+  OnScreen noticeAt;
+  bool noticeSeen = false;
+  int calls = 0;
+  ASSERT_TRUE(ShowNoticeWindow("A notice over the window", picture.data(), 400, 120, [&] {
+    if (!noticeSeen && ++calls < 300) {
+      Window notice = 0;
+      noticeSeen = boxPlace("A notice over the window", &noticeAt, &notice);
+      if (!noticeSeen) return;
+    }
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    SDL_PushEvent(&key);
+  }));
+  std::printf("window %dx%d at %d,%d with its frame, box %dx%d at %d,%d%s, notice %dx%d at %d,%d\n", place.w,
+              place.h, place.x, place.y, boxAt.w, boxAt.h, boxAt.x, boxAt.y,
+              boxShown ? "" : " (not shown: no way to show one here)", noticeAt.w, noticeAt.h, noticeAt.x, noticeAt.y);
+  EXPECT_TRUE(noticeSeen) << "the notice was not seen";
+  EXPECT_TRUE(Within(noticeAt, screen)) << "the notice, " << noticeAt << ", on " << screen;
+  EXPECT_TRUE(Within(noticeAt, place)) << "the notice, " << noticeAt << ", over the window " << place;
+  presenter.reset();
+  XCloseDisplay(probe);
 }
 
 }  // namespace
