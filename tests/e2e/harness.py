@@ -9,6 +9,7 @@ game); it fails by raising Failure (check, the waits) and skips with Skip.
 main() runs one given by name from a table of them.
 """
 import argparse
+import contextlib
 import ctypes
 import inspect
 import os
@@ -516,6 +517,25 @@ class Game:
         xdo("keydown", name)
         time.sleep(seconds)
         xdo("keyup", name)
+
+    @contextlib.contextmanager
+    def stopped(self):
+        """The game stopped (SIGSTOP) for the length of a with block and let
+        go at its end, however the block ends: keys pressed meanwhile wait
+        in the window's queue, and run_for() lets it go on a moment at a
+        time, a screenshot between two, for what shows for a few frames
+        only."""
+        self.proc.send_signal(signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            self.proc.send_signal(signal.SIGCONT)
+
+    def run_for(self, seconds):
+        """A stopped game runs for a moment and is stopped again."""
+        self.proc.send_signal(signal.SIGCONT)
+        time.sleep(seconds)
+        self.proc.send_signal(signal.SIGSTOP)
 
     def shot(self, name):
         path = os.path.join(self.s.shots, name + ".ppm")

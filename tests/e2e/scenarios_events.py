@@ -92,9 +92,10 @@ def training_throw(s):
     # first; at the fastest speed the frames follow one another unpaced and
     # the event is over about 60 s after the code. So the wait follows the
     # throws on the board rather than a fixed time: a code lost on the way
-    # (typed again until its message shows, or left at the event's pace)
-    # costs time but is no failure, an event that stands still is one.
-    type_code(game, "09-speed", "TEMPO BLAZES", speed_message_shown(game), in_event)
+    # is typed again until its message shows (one that never shows fails),
+    # and an event that stands still fails.
+    check(type_code(game, "09-speed", "TEMPO BLAZES", speed_message_shown(game), in_event) is True,
+          "TEMPO BLAZES typed while the event is on the screen")
     state = {"off": 0, "shot": None}
 
     def shop_is_up(shot):
@@ -274,10 +275,12 @@ def championship_kickboxing(s):
         known = [p for p in event_palettes if shot.palette_share(p) >= 0.85]
         if shot.lit_share() > 0.2 and (known or unknown >= 8):
             # The event's own colours tell when it has gone: its palette,
-            # or those of the screen that stayed.
+            # or those of the screen that stayed. The code must end an event
+            # known by its palette; a screen that stayed is only taken for
+            # one, and where the code does nothing the road goes on.
             own = known[0] if known else Palette(sorted(shot.colours()), "those of " + name)
             in_this = lambda shot, own=own: shot.palette_share(own) >= 0.85 and shot.lit_share() > 0.2
-            end_event_by_code(game, name, in_this)
+            end_event_by_code(game, name, in_this, required=bool(known))
             s.step = road  # a later failure reports the road, not the code's waits
             unknown = 0
         else:

@@ -243,9 +243,38 @@ def check_text_in_box(shot, what, frame, box, least):
 # cloud or a bird passing does not do. The tiles are dark blue, and over a
 # night sky of dark blue they differ from it by little: any change counts.
 LINE_ENDS = (game_region(10, 10, 105, 28), game_region(535, 10, 630, 28))
-MESSAGE_LINE = game_region(10, 33, 300, 52)
+# A message comes on a band of the same tiles, each band tiled from its own
+# top left corner: the first message's from y 33, 25 lines under the line's.
+# So where the band holds no letters it shows what the open line shows 25
+# lines higher, which a picture moving under it does not. It is read right
+# of the line's prompt ("> " and the cursor) and within the speed codes'
+# answer (x 60-160, y 34-55 of the game's pixels).
+MESSAGE_BAND = (60, 34, 160, 55)
+MESSAGE_BELOW_LINE = 25
 # Below the line and its messages: where a running game's picture moves.
 UNDER_LINE = game_region(0, 60, 640, 400)
+
+
+def game_pixel(shot, gx, gy):
+    """The colour shot shows for the game's pixel (gx, gy) of its 640 x 480,
+    read in the middle of the pixel's place in the scaled picture."""
+    i = (int((gy + 0.5) * shot.height / 480) * shot.width + int((gx + 0.5) * shot.width / 640)) * 3
+    return shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]
+
+
+def message_band_share(shot, opened):
+    """Share of MESSAGE_BAND's pixels in shot that show the tiles of the line
+    as opened shows it open, MESSAGE_BELOW_LINE lines higher: most of them
+    where a message's band is (all but its letters), few elsewhere."""
+    x0, y0, x1, y1 = MESSAGE_BAND
+    n = same = 0
+    for gy in range(y0, y1):
+        for gx in range(x0, x1, 2):
+            a, b = game_pixel(shot, gx, gy), game_pixel(opened, gx, gy - MESSAGE_BELOW_LINE)
+            n += 1
+            same += abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]) <= 6
+    return shot.note("share of %s showing the open line's tiles of %d lines higher (a message's band)"
+                     % (region_text(game_region(*MESSAGE_BAND)), MESSAGE_BELOW_LINE), same / n)
 
 
 def command_line_open(shot, closed, steady):
@@ -289,14 +318,17 @@ def open_command_line(game, name, steady, seconds=20):
     return None
 
 
-def type_code(game, name, code, took_effect, steady, tries=3):
+def type_code(game, name, code, took_effect, steady, tries=3, required=True):
     """A hidden code typed on the command line, and again until it shows
-    that it took effect: took_effect(name, closed, opened) looks for that
-    for a while (closed and opened: the shots before and with the line
-    open). A code lost on the way (a key the busy game did not take, a line
-    that opened late) is typed anew, after Return closes a line left open.
-    True when it took effect, False when not, NOT_UP when the screen to
-    type it on was not there; the tries are told in a failure's report."""
+    that it took effect: took_effect(name, closed, opened, enter) presses
+    Return with enter() and looks for that for a while (closed and opened:
+    the shots before and with the line open). A code lost on the way (a
+    key the busy game did not take, a line that opened late) is typed anew,
+    after Return closes a line left open.
+    True when it took effect, NOT_UP when the screen to type it on was not
+    there. A code that shows no effect after its tries fails the scenario,
+    or with required=False (a screen only guessed to take it) returns False;
+    the tries are told in a failure's report."""
     notes = game.s.notes
     for attempt in range(1, tries + 1):
         shots = open_command_line(game, "%s-line" % name, steady)
@@ -310,8 +342,7 @@ def type_code(game, name, code, took_effect, steady, tries=3):
         closed, opened = shots
         game.focus()
         xdo("type", "--delay", 80, code)
-        game.key("Return", pause=0.3)
-        if took_effect(name, closed, opened):
+        if took_effect(name, closed, opened, lambda: game.key("Return", pause=0.3)):
             notes.append("%s, try %d: took effect" % (code, attempt))
             print("  ok: %s took effect (try %d)" % (code, attempt), flush=True)
             return True
@@ -319,19 +350,40 @@ def type_code(game, name, code, took_effect, steady, tries=3):
         # A line left open, the code lost in it, is closed by Return (the
         # events take no Return of their own).
         game.key("Return", pause=0.5)
+    if required:
+        shot = game.s.last_shot
+        raise Failure("%s: %s typed %d times, and no effect seen (see %s)" % (
+            name, code, tries, shot.shown if shot else "no screenshot"))
     print("  (%s: no effect seen after %d tries)" % (code, tries), flush=True)
     return False
 
 
-def speed_message_shown(game, seconds=6):
+def speed_message_shown(game, seconds=60, running_s=3.0, slice_s=0.01):
     """took_effect for the speed codes: "COMPUTER: Speed changed" under the
-    line, where the open line's picture had none (it stays 80 frames: a
-    second or less at the fastest speed, so looked for at once and often)."""
-    def shown(name, closed, opened):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if game.shot(name + "-message").changed_share(opened, MESSAGE_LINE, by=6) > 0.3:
-                return True
+    line, a message's band where the open line's picture had none; a code
+    the game does not know shows nothing there. The answer stays 80 frames,
+    at the fastest speed less than a screenshot may take: so Return is
+    pressed with the game stopped, and then it runs a hundredth of a second
+    at a time, a screenshot after each, until the band shows, for up to
+    running_s of running (the press taken and the code's frame drawn) and
+    seconds in all."""
+    def shown(name, closed, opened, enter):
+        least = max(0.4, message_band_share(opened, opened) + 0.3)
+        band = lambda shot: message_band_share(shot, opened) >= least
+        with game.stopped():
+            enter()
+            step = game.s.begin(name + "-message", "the code's answer, a hundredth of a second at a time",
+                                band, seconds)
+            looks = step.looks(band)
+            deadline = time.monotonic() + seconds
+            for _ in range(round(running_s / slice_s)):
+                if time.monotonic() > deadline:
+                    break
+                game.run_for(slice_s)
+                if looks(game.shot(name + "-message")):
+                    step.end("reached")
+                    return True
+        step.end("gave up")
         return False
     return shown
 
@@ -340,23 +392,31 @@ def event_left(game, in_event, seconds=20, off_for=3.0):
     """took_effect for the code that ends the event: the event's picture is
     gone and stays gone for off_for seconds (longer than the fade between
     two contestants of an event lasts)."""
-    def left(name, closed, opened):
+    def left(name, closed, opened, enter):
+        enter()
+        gone = lambda shot: not in_event(shot)
+        step = game.s.begin(name + "-ending", "the event gone for %.0f s" % off_for, gone, seconds)
+        looks = step.looks(gone)
         deadline = time.monotonic() + seconds
         since = None
         while time.monotonic() < deadline:
-            if in_event(game.shot(name + "-ending")):
+            if not looks(game.shot(name + "-ending")):
                 since = None
             elif since is None:
                 since = time.monotonic()
             elif time.monotonic() - since >= off_for:
+                step.end("reached")
                 return True
             time.sleep(0.5)
+        step.end("gave up")
         return False
     return left
 
 
-def end_event_by_code(game, name, in_event):
+def end_event_by_code(game, name, in_event, required=True):
     """The hidden code that ends the running event, typed on the command
-    line until the event is seen to end: whether it ended (an event that
-    was over already too)."""
-    return type_code(game, name, "JUMP AHEAD", event_left(game, in_event), in_event) is not False
+    line until the event is seen to end (see type_code): True when it
+    ended, or was over already; with required=False, False when the code
+    had no effect."""
+    return type_code(game, name, "JUMP AHEAD", event_left(game, in_event), in_event,
+                     required=required) is not False
