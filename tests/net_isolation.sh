@@ -142,7 +142,11 @@ while [ $# -gt 0 ]; do
 done
 run_program() {
   local begun=$(date +%s)
-  "$here/isolated.sh" "${programs[$1]}" --gtest_filter="${filters[$1]}" >"$work/$1.log" 2>&1
+  # A temporary folder of its own: the same tests run outside at this moment
+  # (ctest runs each on its own), and one that names a fixed folder in the
+  # temporary directory would meet its twin there.
+  mkdir -p "$work/$1.tmp"
+  TMPDIR="$work/$1.tmp" "$here/isolated.sh" "${programs[$1]}" --gtest_filter="${filters[$1]}" >"$work/$1.log" 2>&1
   echo "$? $(($(date +%s) - begun))" >"$work/$1.status"
 }
 running() {
