@@ -177,8 +177,8 @@ TEST(IntroXvfbChild, Run) {
   EXPECT_EQ(std::system(key.c_str()), 0);
   // (A first press that came late, when the first clip had ended by itself,
   // ends the intro already.)
-  if (WaitClipShown(x, display, game, "intro.avi", left, top, width, height, 30000))
-    std::system(key.c_str());  // the game may have ended already
+  const bool secondShown = WaitClipShown(x, display, game, "intro.avi", left, top, width, height, 30000);
+  if (secondShown) std::system(key.c_str());  // the game may have ended already
   bool ended = WaitEnd(game, 20000, &status);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
@@ -190,7 +190,7 @@ TEST(IntroXvfbChild, Run) {
               out.find("The main menu cannot be shown") != std::string::npos)
       << out;
   // Long before the two clips would have played out by themselves.
-  EXPECT_LT(seconds, 6.0) << out;
+  EXPECT_LT(seconds, 6.0) << (secondShown ? "" : "the second clip was not seen shown: no second press\n") << out;
 }
 
 }  // namespace
