@@ -103,22 +103,35 @@ env KELVANTHROP_CONFIG_DIR="$work/host/config" XDG_CONFIG_HOME="$work/host/confi
     "$host_program" --gtest_filter=LobbyProcessChild.Machine >"$work/host/log.txt" 2>&1 &
 host_pid=$!
 
-started=$(date +%s)
-found=
-while [ -z "$found" ]; do
-  if ! kill -0 "$host_pid" 2>/dev/null; then
-    echo "FAILED: the hosting copy ended before it hosted; its log:"
-    tail -n 40 "$work/host/log.txt"
-    exit 1
-  fi
-  if [ $(($(date +%s) - started)) -gt 120 ]; then
-    echo "FAILED: no session answered on port $port within 120 s; the hosting copy's log:"
-    tail -n 40 "$work/host/log.txt"
-    exit 1
-  fi
-  found=$(search) || found=
-done
-echo "a copy of the game hosts: $found (after $(($(date +%s) - started)) s)"
+# Searches until the hosting copy answers, for up to $1 seconds (a busy
+# machine may keep it from answering for a while): prints the answer and how
+# long it took; status 1, with what went wrong and the copy's log, when it
+# ended or nothing answered.
+readonly answer_s=120
+hosting() {
+  local started found=
+  started=$(date +%s)
+  while [ -z "$found" ]; do
+    if ! kill -0 "$host_pid" 2>/dev/null; then
+      echo "the hosting copy ended; its log:"
+      tail -n 40 "$work/host/log.txt"
+      return 1
+    fi
+    if [ $(($(date +%s) - started)) -gt "$1" ]; then
+      echo "no session answered on port $port within $1 s; the hosting copy's log:"
+      tail -n 40 "$work/host/log.txt"
+      return 1
+    fi
+    found=$(search) || found=
+  done
+  echo "$found (after $(($(date +%s) - started)) s)"
+}
+
+if ! found=$(hosting $answer_s); then
+  echo "FAILED: before the tests, $found"
+  exit 1
+fi
+echo "a copy of the game hosts: $found"
 
 # The programs, two at a time (most of their time is spent waiting on the
 # wire); each one's output in a file of its own, told in order after.
@@ -129,7 +142,11 @@ while [ $# -gt 0 ]; do
 done
 run_program() {
   local begun=$(date +%s)
-  "$here/isolated.sh" "${programs[$1]}" --gtest_filter="${filters[$1]}" >"$work/$1.log" 2>&1
+  # A temporary folder of its own: the same tests run outside at this moment
+  # (ctest runs each on its own), and one that names a fixed folder in the
+  # temporary directory would meet its twin there.
+  mkdir -p "$work/$1.tmp"
+  TMPDIR="$work/$1.tmp" "$here/isolated.sh" "${programs[$1]}" --gtest_filter="${filters[$1]}" >"$work/$1.log" 2>&1
   echo "$? $(($(date +%s) - begun))" >"$work/$1.status"
 }
 running() {
@@ -166,11 +183,10 @@ for i in "${!programs[@]}"; do
   failed+=("${names[@]}")
 done
 
-if after=$(search); then
+if after=$(hosting $answer_s); then
   echo "the copy still hosts: $after"
 else
-  echo "FAILED: the hosting copy stopped answering during the run, so the run proves nothing; its log:"
-  tail -n 40 "$work/host/log.txt"
+  echo "FAILED: after the tests (so the run proves nothing), $after"
   exit 1
 fi
 

@@ -432,7 +432,11 @@ TEST_F(NetAdmission, AHandshakeFloodFromManyAddressesKeepsNoMachineOut) {
     ASSERT_TRUE(host.Start());
     PumpThread pump(&host.session);
     Flood flood(addresses, host.port);
-    std::this_thread::sleep_for(1200ms);  // every address has its share under way
+    // Every address has its share under way (four requests) before the
+    // machine comes; a busy machine's flood thread takes longer to send them.
+    const auto sharesIn = std::chrono::steady_clock::now() + 30s;
+    while (flood.sent() < addresses * 4 && std::chrono::steady_clock::now() < sharesIn)
+      std::this_thread::sleep_for(10ms);
     ASSERT_GE(flood.sent(), addresses * 4);
     NetSession client;
     ASSERT_TRUE(FindsTheHost(client));
@@ -962,7 +966,12 @@ void JoinDuringFloods(const std::vector<FloodCase>& cases) {
     ASSERT_TRUE(FindsTheHost(client));
     std::optional<PlayerlessFlood> flood;
     if (!c.addresses.empty()) flood.emplace(host.port, c.addresses, c.perSecond, c.join ? 15 : 40, c.join);
-    std::this_thread::sleep_for(700ms);
+    // The first wave and half a second of the flood are in before the player
+    // comes; a busy machine's flood thread takes longer to send them.
+    const int floodIn = 15 + c.perSecond / 2;
+    const auto floodBy = std::chrono::steady_clock::now() + 30s;
+    while (flood && flood->arrived() < floodIn && std::chrono::steady_clock::now() < floodBy)
+      std::this_thread::sleep_for(10ms);
     const int held = flood ? flood->held() : 0;
     const auto began = std::chrono::steady_clock::now();
     const int slot = JoinsWithItsPlayer(client, "HONEST");
@@ -974,7 +983,7 @@ void JoinDuringFloods(const std::vector<FloodCase>& cases) {
       EXPECT_LE(held, 3 * static_cast<int>(c.addresses.size())) << "machines without a player from one address";
     }
     if (flood) {
-      EXPECT_GE(flood->arrived(), 15 + c.perSecond / 2);
+      EXPECT_GE(flood->arrived(), floodIn);
     }
     std::printf("%s: the player got into the lobby in %.1f ms (flood machines held: %d)\n", c.name,
                 static_cast<double>(took.count()) / 1000.0, held);

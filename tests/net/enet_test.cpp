@@ -193,7 +193,10 @@ TEST(NetEnet, BroadcastSearchFindsASessionOnLoopback) {
   PolledTransport server(hostT.get());
   auto seeker = MakeEnetTransport();
   std::vector<NetSessionInfo> found;
-  for (int i = 0; i < 5 && found.empty(); ++i) seeker->Discover(&found, 300);
+  // Asked again until the host answers: a busy machine's polling thread may
+  // take its time.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (found.empty() && std::chrono::steady_clock::now() < until) seeker->Discover(&found, 300);
   server.Stop();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].name, "BCAST");

@@ -75,6 +75,36 @@ int LitPixels(XLib& x, Display* d, int left, int top, int width, int height) {
   return lit;
 }
 
+// Whether the game holds the clip file `name` open ("intro.avi"): from the
+// moment the clip's screen is built until it gives way.
+bool ClipOpen(pid_t game, const std::string& name) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(game) + "/fd", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(fd.path(), unreadable).filename() == name) return true;
+  }
+  return false;
+}
+
+// Waits until the clip `name` is shown: its file open in the game and, after
+// that, a picture in the window. The screen before it filled the window
+// black on its way out, before this clip's screen opened the file, and the
+// clip draws its pictures only once its screen is up; a key pressed from
+// then on is the clip's (one pressed while it is built is not). False when
+// the game ended or `ms` passed first.
+bool WaitClipShown(XLib& x, Display* d, pid_t game, const std::string& name, int left, int top, int width,
+                   int height, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(game), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
+      return false;  // gone, or ended and not yet waited for
+    if (ClipOpen(game, name) && LitPixels(x, d, left, top, width, height) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 // A value of `xdotool getwindowgeometry --shell` ("X=12").
 int GeometryValue(const std::string& text, const char* name) {
   std::string key = std::string("\n") + name + "=";
@@ -92,6 +122,11 @@ TEST(IntroXvfbChild, Run) {
     std::printf("XVFB-UNAVAILABLE no X display\n");
     GTEST_SKIP();
   }
+  struct Closer {
+    XLib& x;
+    Display* d;
+    ~Closer() { x.close(d); }
+  } closer{x, display};
 
   // The generated game data when it is there; else a root of our own with
   // two five-second clips.
@@ -126,7 +161,6 @@ TEST(IntroXvfbChild, Run) {
     lit = LitPixels(x, display, left, top, width, height);
   }
   EXPECT_GT(lit, 0) << "the window stayed black during the intro\n" << ReadFile(log);
-  x.close(display);
 
   // Still in the intro: the menu has not been reached (the game would have
   // left at once) and the game runs on.
@@ -136,11 +170,15 @@ TEST(IntroXvfbChild, Run) {
   ASSERT_EQ(ReadFile(log).find("main menu reached"), std::string::npos) << ReadFile(log);
 
   // Two presses: the first intro, then the second, give way to the menu.
+  // The second waits until the second clip is shown: one pressed while its
+  // screen is built is not its own, and the clip would play out.
   const auto pressed = std::chrono::steady_clock::now();
   const std::string key = "xdotool search --name '^Kelvanthrop$' windowfocus --sync %1 key Return";
   EXPECT_EQ(std::system(key.c_str()), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  std::system(key.c_str());  // the game may have ended already
+  // (A first press that came late, when the first clip had ended by itself,
+  // ends the intro already.)
+  const bool secondShown = WaitClipShown(x, display, game, "intro.avi", left, top, width, height, 30000);
+  if (secondShown) std::system(key.c_str());  // the game may have ended already
   bool ended = WaitEnd(game, 20000, &status);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
@@ -152,7 +190,7 @@ TEST(IntroXvfbChild, Run) {
               out.find("The main menu cannot be shown") != std::string::npos)
       << out;
   // Long before the two clips would have played out by themselves.
-  EXPECT_LT(seconds, 6.0) << out;
+  EXPECT_LT(seconds, 6.0) << (secondShown ? "" : "the second clip was not seen shown: no second press\n") << out;
 }
 
 }  // namespace
