@@ -838,7 +838,8 @@ void RunAgainInANetworkNamespace(const std::string& why, const std::string& prob
   if (std::system(("unshare -rn sh -c '" + setUp + "' >/dev/null 2>&1").c_str()) != 0)
     GTEST_SKIP() << "no network namespace with a second loopback address here (unshare -rn and ip are needed): "
                  << why;
-  if (!probe.empty() && std::system(("unshare -rn sh -c '" + setUp + " && " + probe + "' >/dev/null 2>&1").c_str()) != 0)
+  const std::string probed = "unshare -rn sh -c '" + setUp + " && " + probe + "' >/dev/null 2>&1";
+  if (!probe.empty() && std::system(probed.c_str()) != 0)
     GTEST_SKIP() << "a network namespace here has not what the test needs (" << probe << "): " << why;
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string log = std::string(KEL_BINARY_DIR) + "/test-home/lobby-addresses-" + info->name() + ".log";
