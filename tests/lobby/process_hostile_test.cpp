@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/player_records.h"
+#include "screen/game_screen.h"
 #include "tests/lobby/process_harness.h"
 #include "tests/net/enet_test_util.h"
 #include "tests/net/forged_requests.h"
@@ -32,8 +33,6 @@
 namespace {
 
 using namespace lobby_process;
-
-constexpr int kShellLobby = 1;  // the shell's new-game state: the lobby
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -46,7 +45,7 @@ std::string PlayerOf(int index) { return std::string("PLAYER") + static_cast<cha
 // lobby, and no press of its showed a box instead.
 void ExpectJoinedOnFirstPress(const Game& game, int i, const std::string& forgery) {
   const Machine& m = game.machines[i];
-  EXPECT_NE(Game::Line(m, "STATE " + std::to_string(kShellLobby) + " ").size(), 0u)
+  EXPECT_NE(Game::Line(m, "STATE " + std::to_string(kShellNewGame) + " ").size(), 0u)
       << "machine " << i << " never reached the lobby while " << forgery;
   EXPECT_EQ(Game::Line(m, "JOINFAILED"), "")
       << "machine " << i << " did not join on its first press while " << forgery << ":\n"
