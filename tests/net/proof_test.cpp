@@ -80,40 +80,28 @@ TEST(LinkProof, ALinkIsProvenByItsOwnNonceAlone) {
 // ---------------------------------------------------------------------------
 // ENet datagrams as a forger writes them.
 
-constexpr size_t kHeaderSize = offsetof(ENetProtocolHeader, sentTime);  // peer and flags only
-
 uint16_t PeerField(int peer, int session) {
-  return ENET_HOST_TO_NET_16(static_cast<uint16_t>(peer | (session << ENET_PROTOCOL_HEADER_SESSION_SHIFT)));
+  return static_cast<uint16_t>(peer | (session << ENET_PROTOCOL_HEADER_SESSION_SHIFT));
 }
 
 // A disconnect to peer index `peer` in session `session`, its checksum made
 // with `connectId` (which a forger who sees none of the traffic can only guess).
 Bytes Disconnect(int peer, int session, uint32_t connectId) {
-  Bytes d(kHeaderSize + sizeof(uint32_t) + sizeof(ENetProtocolDisconnect), 0);
-  const uint16_t field = PeerField(peer, session);
-  std::memcpy(d.data(), &field, sizeof field);
   ENetProtocolDisconnect c{};
   c.header.command = ENET_PROTOCOL_COMMAND_DISCONNECT | ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED;
   c.header.channelID = 0xFF;
-  std::memcpy(d.data() + kHeaderSize + sizeof(uint32_t), &c, sizeof c);
-  PutEnetChecksum(&d, kHeaderSize, connectId);
-  return d;
+  return EnetDatagram(PeerField(peer, session), false, &c, sizeof c, connectId);
 }
 
 // The acknowledgement of the answer to a request (its first reliable
 // command, the verification of the connection), sent without having read it.
 Bytes BlindAcknowledgement(int peer, int session, uint32_t connectId) {
-  Bytes d(kHeaderSize + sizeof(uint32_t) + sizeof(ENetProtocolAcknowledge), 0);
-  const uint16_t field = PeerField(peer, session);
-  std::memcpy(d.data(), &field, sizeof field);
   ENetProtocolAcknowledge a{};
   a.header.command = ENET_PROTOCOL_COMMAND_ACKNOWLEDGE;
   a.header.channelID = 0xFF;
   a.receivedReliableSequenceNumber = ENET_HOST_TO_NET_16(1);
   a.receivedSentTime = 0;  // long ago: never in the host's future
-  std::memcpy(d.data() + kHeaderSize + sizeof(uint32_t), &a, sizeof a);
-  PutEnetChecksum(&d, kHeaderSize, connectId);
-  return d;
+  return EnetDatagram(PeerField(peer, session), false, &a, sizeof a, connectId);
 }
 
 void SendFrom(int s, int port, const Bytes& d) {
