@@ -89,7 +89,7 @@ TEST(LobbyProcess, DisconnectsForgedInTheMiddleOfAnEventStopNobody) {
     sent += SendForgedDisconnects(raw, b, a);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_EQ(sent, 3 * 3 * 64);
+  ASSERT_EQ(sent, 3 * 3 * 64 * 2);  // without a checksum and with a guessed one
 
   const bool shop = game.WaitFor({0, 1, 2}, "SHOP", 180, "REMOVED");
   ASSERT_TRUE(shop) << "after " << sent << " forged disconnects a machine was taken out, or not all reached "
@@ -245,9 +245,8 @@ TEST(LobbyProcess, ALinkLostInTheMiddleOfAnEventTakesOutTheLaterOfThePair) {
     EXPECT_EQ(Game::Line(game.machines[i], "UNLINKED"), "") << "machine " << i;
   }
 
-  // B: told whom it could not reach, by its session and by the box.
-  const std::string unlinked = Game::Line(game.machines[2], "UNLINKED ");
-  EXPECT_EQ(unlinked.substr(0, unlinked.rfind(" T ")), "UNLINKED " + PlayerOf(0)) << game.Logs();
+  // B: told whom it could not reach, by the box (its session closes as it
+  // falls back to a game of its own, so the session no longer says it).
   EXPECT_NE(Game::Line(game.machines[2], "REMOVED").find("could not reach " + PlayerOf(0) + "'s machine, so the host "
                                                          "took it out of the game"),
             std::string::npos)
