@@ -27,6 +27,7 @@
 
 #include "base/debug.h"
 #include "base/player_records.h"
+#include "net/lockstep.h"
 
 class NetSession;
 struct NetMessage;
@@ -54,16 +55,8 @@ inline constexpr const char* kOneOf = "%s'S";                                   
 inline constexpr const char* kNewMachine = "A NEW MACHINE";                        // 10566
 inline constexpr const char* kNewOne = "A NEW ONE";                                // 10567
 inline constexpr const char* kWaitingForLinks = "WAITING FOR EVERY MACHINE TO LINK UP";  // 10568
-inline constexpr const char* kTakenOutUnreachable =                               // 10569
-    "This machine could not reach %s's\n"
-    "machine, so the host took it out of the game.\n"
-    "A firewall or a network that keeps its machines\n"
-    "apart stands between them.";
-inline constexpr const char* kTakenOutUnreachableNew =                            // 10570
-    "This machine could not reach another machine\n"
-    "of the game, so the host took it out of the game.\n"
-    "A firewall or a network that keeps its machines\n"
-    "apart stands between them.";
+inline constexpr const char* kTakenOutUnreachable = lockstep_text::kTakenOutUnreachable;        // 10569
+inline constexpr const char* kTakenOutUnreachableNew = lockstep_text::kTakenOutUnreachableNew;  // 10570
 }  // namespace lobby_text
 
 struct LobbyPlayerMessage {

@@ -9,6 +9,7 @@
 
 #include "base/string.h"
 #include "frontend/lobby.h"
+#include "net/lockstep.h"
 #include "net/net_session.h"
 
 namespace {
@@ -42,12 +43,7 @@ std::string NetLobby::UnlinkedNotice() const {
   return Format(10563, lobby_text::kCannotReach, machine(q.second, true), machine(q.first, false));
 }
 
-std::string NetLobby::UnreachableText() const {
-  std::string name;
-  if (!ctx_.session || !ctx_.session->RemovedAsUnlinked(&name)) return "";
-  if (name.empty()) return GetStringTextOr(10570, lobby_text::kTakenOutUnreachableNew);
-  return Format(10569, lobby_text::kTakenOutUnreachable, RecordName(name));
-}
+std::string NetLobby::UnreachableText() const { return ctx_.session ? TakenOutText(*ctx_.session) : ""; }
 
 void NetLobby::AskStart() {
   if (startPhase_ != StartPhase::kNone) return;

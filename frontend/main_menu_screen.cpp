@@ -381,11 +381,14 @@ void MainMenuScreen::Act() {
         address_ = HostAddress();
         ClearTypedChars();
       } else if (item.index >= 0) {
-        if (g_netSession && g_netSession->JoinSession(item.index) == kNetOk) {
+        const int error = g_netSession ? g_netSession->JoinSession(item.index) : kNetErrConnection;
+        if (error == kNetOk) {
           result_ = 1;
         } else {
-          ShowMessageBox(Text(static_cast<unsigned>(NetErrorTextId(kNetErrLost))), Text(1010),
-                         kMbOk);
+          // A copy of another version is told so; any other failure is a
+          // lost or refused connection.
+          ShowMessageBox(Text(static_cast<unsigned>(NetErrorTextId(error == kNetErrVersion ? error : kNetErrLost))),
+                         Text(1010), kMbOk);
         }
       } else {
         pending_ = kMenuCreateConnect;

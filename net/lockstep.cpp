@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/clock.h"
+#include "base/string.h"
 #include "net/net_session.h"
 #include "platform/quit_request.h"
 
@@ -250,10 +251,13 @@ int LockStep::HandleSystemMessage(const NetMessage& msg) {
   if (!ctx_.session) return 1;
   int own = OwnSlot();
   if (d.slot == own) {
+    // Why, while the session still knows: the fall-back closes it.
+    const std::string takenOut = TakenOutText(*ctx_.session);
     if (Network()) FallBackToLocal();
     ui_->AddMessage(lockstep_text::kDroppedOut);
     for (int s = 0; s < kMaxPlayers; ++s)
       if (s != own) ctx_.players[s].human = 0;
+    if (!takenOut.empty()) ui_->ShowTakenOut(takenOut);
     return 1;
   }
   ApplyLeft(d.slot);
@@ -722,4 +726,15 @@ bool LockStep::AllPlayersByteAre(int offset, uint8_t value) const {
   for (int s = 0; s < kMaxPlayers; ++s)
     if (InGame(s) && outputs_[s][offset] != value) return false;
   return true;
+}
+
+std::string TakenOutText(const NetSession& session) {
+  std::string name;
+  if (!session.RemovedAsUnlinked(&name)) return "";
+  if (name.empty()) return GetStringTextOr(10570, lockstep_text::kTakenOutUnreachableNew);
+  // As the records hold a name: ten characters at most.
+  const std::string format = GetStringTextOr(10569, lockstep_text::kTakenOutUnreachable);
+  char text[256];
+  std::snprintf(text, sizeof text, format.c_str(), name.substr(0, 10).c_str());
+  return text;
 }

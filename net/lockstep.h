@@ -31,7 +31,22 @@ inline constexpr const char* kPressQ = "Press 'Q' to quit current game.\n";     
 inline constexpr const char* kSyncLost = "Synchronization lost.\nGame terminated.\n";             // 1041
 inline constexpr const char* kDroppedOut = "YOU ARE DROPPED OUT FROM THE GAME.";                   // 10549
 inline constexpr const char* kPlayerLeft = "Player %s has left the game.";
+inline constexpr const char* kTakenOutUnreachable =                               // 10569
+    "This machine could not reach %s's\n"
+    "machine, so the host took it out of the game.\n"
+    "A firewall or a network that keeps its machines\n"
+    "apart stands between them.";
+inline constexpr const char* kTakenOutUnreachableNew =                            // 10570
+    "This machine could not reach another machine\n"
+    "of the game, so the host took it out of the game.\n"
+    "A firewall or a network that keeps its machines\n"
+    "apart stands between them.";
 }  // namespace lockstep_text
+
+// The box of a machine that the host took out of the game (in the lobby or
+// in an event) because it could not reach another machine, naming that
+// machine's player; "" when the session was not taken out for that.
+std::string TakenOutText(const NetSession& session);
 
 // What the exchange asks of the screen and the player. The defaults do
 // nothing and see no keys, so the exchange runs headless.
@@ -64,6 +79,9 @@ class LockStepUi {
   virtual void FinishWait() {}
   // A timed message line ("Player %s has left the game.").
   virtual void AddMessage(const std::string& text) {}
+  // A box the player closes himself: why this machine was taken out of the
+  // game (TakenOutText). The game goes on, on this machine alone.
+  virtual void ShowTakenOut(const std::string& text) {}
   // The back buffer and the screen filled black.
   virtual void BlankScreen() {}
 };

@@ -17,8 +17,10 @@ using namespace netsession;
 // is given (its slot is then in addReply_).
 int NetSession::Join(const NetSessionInfo& host, const char* player) {
   hostConnected_ = false;
+  hostProve_.reset();
   welcomed_ = false;
   refusedUntilPlayer_ = false;
+  refusedOtherVersion_ = false;
   refusedHostSlot_ = -1;
   hostLink_ = transport_->Connect(host);
   if (hostLink_ < 0) return kNetErrConnection;
@@ -29,7 +31,8 @@ int NetSession::Join(const NetSessionInfo& host, const char* player) {
   links_[hostLink_] = l;
   auto failed = [&] { return hostLink_ < 0 || links_.find(hostLink_) == links_.end(); };
   bool lost = false;
-  if (!WaitFor([&] { return hostConnected_ || failed(); }, kAnswerWaitMs) || !hostConnected_) {
+  // The host's first word on the link is the nonce that the join echoes.
+  if (!WaitFor([&] { return (hostConnected_ && hostProve_) || failed(); }, kAnswerWaitMs) || !hostProve_) {
     lost = true;
   } else {
     // The port this machine takes the other members' links on: the host
@@ -38,6 +41,7 @@ int NetSession::Join(const NetSessionInfo& host, const char* player) {
     p[0] = kJoin;
     NetPutU16(p.data() + 1, kProtocolVersion);
     NetPutU16(p.data() + 3, transport_->LocalPort());
+    std::copy(hostProve_->begin(), hostProve_->end(), p.begin() + 5);
     if (player) {
       addRequest_ = static_cast<uint8_t>(addRequest_ + 1);
       addReply_ = -2;
@@ -51,8 +55,9 @@ int NetSession::Join(const NetSessionInfo& host, const char* player) {
   }
   if (lost) {
     if (hostLink_ >= 0) transport_->Disconnect(hostLink_);
+    const bool otherVersion = refusedOtherVersion_;
     ResetSession();  // the refusal's reason and host slot stay for JoinSession
-    return kNetErrLost;
+    return otherVersion ? kNetErrVersion : kNetErrLost;
   }
   auto it = peers_.find(hostId_);
   if (it != peers_.end()) it->second.address = host;
@@ -89,14 +94,16 @@ bool NetSession::RemoveMachine(int slot) {
   return TakeOut(slots_[slot].machine);
 }
 
-// The host takes a machine out of the lobby. Everybody hears it from the
-// host before the host's word that it lost that machine; the machine itself
-// hears why. One the host has lost already (while others may still hear
-// it) is taken out by the others on the host's word all the same.
-bool NetSession::TakeOut(int id) {
+// The host takes a machine out of the lobby or the game (`unreachable`:
+// the machine it could not reach, which it is told). Everybody hears it from
+// the host before the host's word that it lost that machine; the machine
+// itself hears why. One the host has lost already (while others may still
+// hear it) is taken out by the others on the host's word all the same.
+bool NetSession::TakeOut(int id, int unreachable) {
   auto it = peers_.find(id);
   if (it == peers_.end()) return false;
-  const std::vector<uint8_t> word = {kRemoved, static_cast<uint8_t>(id)};
+  const std::vector<uint8_t> word = {kRemoved, static_cast<uint8_t>(id),
+                                     ValidMachine(unreachable) ? static_cast<uint8_t>(unreachable) : kNoMachine};
   for (auto& [other, peer] : peers_)
     if (!peer.lost && (peer.announced || other == id)) SendToPeer(other, word);
   if (it->second.ready) CutAfterSending(it->second);
@@ -146,6 +153,7 @@ void NetSession::NewLinkPacket(int link, const std::vector<uint8_t>& p) {
       selfId_ = self;
       hostId_ = host;
       hostSlot_ = ValidSlot(hs) ? hs : -1;
+      departedGone_.erase(host);
       Peer& h = peers_[host];
       h.link = link;
       h.ready = true;
@@ -156,11 +164,15 @@ void NetSession::NewLinkPacket(int link, const std::vector<uint8_t>& p) {
       l.machine = host;
       hostLink_ = -1;
       welcomed_ = true;
+    } else if (p[0] == kProve && p.size() == static_cast<size_t>(kProveSize) && !hostProve_) {
+      hostProve_.emplace();
+      std::copy(p.begin() + 1, p.end(), hostProve_->begin());
     } else if (p[0] == kRefuse) {
       if (p.size() == 3 && p[1] == kRefuseUntilPlayer) {
         refusedUntilPlayer_ = true;
         refusedHostSlot_ = static_cast<int8_t>(p[2]);
       }
+      refusedOtherVersion_ = p.size() == 2 && p[1] == kRefuseVersion;
       transport_->Disconnect(link);
       LinkLost(link);
     }
@@ -172,6 +184,20 @@ void NetSession::NewLinkPacket(int link, const std::vector<uint8_t>& p) {
     return;
   }
   if (p[0] == kJoin) {
+    // Another version's join is refused for that before anything else is
+    // read of it: its layout may be another.
+    if (p.size() >= 3 && NetGetU16(p.data() + 1) != kProtocolVersion) {
+      Refuse(link, kRefuseVersion);
+      return;
+    }
+    // A join counts only from a link that shows it read our answer.
+    if (p.size() < static_cast<size_t>(kJoinSize) || !l.proof || !l.proof->TakeEcho(p.data() + 5)) {
+      log_.Printf(Now(), -1, "network: a join without the link's proof refused\n");
+      transport_->Disconnect(link);
+      links_.erase(link);
+      return;
+    }
+    transport_->LinkProven(link);
     AdmitJoiner(link, p);
   } else if (p[0] == kHello && (p.size() == 2 || p.size() == static_cast<size_t>(kHelloSize)) &&
              ValidMachine(p[1])) {
@@ -184,15 +210,16 @@ void NetSession::NewLinkPacket(int link, const std::vector<uint8_t>& p) {
 }
 
 // Every link is taken and another machine opens one: of the links opened
-// here that have said nothing yet (a joiner says who it is at once), the
-// oldest of the address with the most gives way, so that links opened only
-// to be held cannot keep out a machine that joins.
+// here that have shown nothing yet (neither the proof of their first
+// message nor a request vouched for), the oldest of the address with the
+// most gives way, so that links opened only to be held (finished blind, in
+// anybody's name) cannot keep out a machine that joins.
 void NetSession::MakeRoomForLink() {
   const uint32_t now = Now();
   std::vector<GiveWayCandidate> silent;
   for (const auto& [id, link] : links_)
-    if (link.incoming && link.machine < 0 && link.hello < 0)
-      silent.push_back({id, transport_->RemoteAddress(id).address, now - link.opened});
+    if (link.proof && link.proof->MayGiveWay() && link.machine < 0)
+      silent.push_back({id, transport_->RemoteAddress(id).address, link.proof->Age(now)});
   const int victim = ChooseWhoGivesWay(silent, false);
   if (victim < 0) return;
   transport_->Disconnect(victim);
@@ -211,8 +238,7 @@ void NetSession::MakeRoomForLink() {
 void NetSession::AdmitJoiner(int link, const std::vector<uint8_t>& p) {
   const bool withPlayer = p.size() == static_cast<size_t>(kJoinWithPlayerSize);
   if (p.size() != static_cast<size_t>(kJoinSize) && !withPlayer) return;
-  if (role_ != Role::kHost || !acceptNew_ || NetGetU16(p.data() + 1) != kProtocolVersion ||
-      (withPlayer && !PlayerSlotFree())) {
+  if (role_ != Role::kHost || !acceptNew_ || (withPlayer && !PlayerSlotFree())) {
     Refuse(link, kRefuseNo);
     return;
   }
@@ -232,6 +258,7 @@ void NetSession::AdmitJoiner(int link, const std::vector<uint8_t>& p) {
     return;
   }
   const uint32_t now = Now();
+  departedGone_.erase(id);
   Peer& n = peers_[id];
   n.link = link;
   n.ready = true;
@@ -351,6 +378,8 @@ void NetSession::ConfirmHello(int link) {
   peer.ready = true;
   lit->second.machine = id;
   lit->second.hello = -1;
+  if (lit->second.proof) lit->second.proof->Prove();
+  transport_->LinkProven(link);
   std::deque<std::vector<uint8_t>> held;
   held.swap(lit->second.held);
   std::deque<std::vector<uint8_t>> out;
@@ -384,6 +413,7 @@ void NetSession::Member(int id, bool dial, bool atHost, const uint8_t* word, Net
       if (it->second.awaitsHello && transport_) transport_->ExpectMember(GetU32(word));
     }
   } else {
+    departedGone_.erase(id);
     Peer& peer = peers_[id];
     peer.address = address;
     peer.since = Now();

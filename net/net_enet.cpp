@@ -31,6 +31,15 @@
 // from the host's own address, does not know the word: only the typed
 // host's own answer names its row in the session list.
 //
+// Every datagram of a link carries ENet's checksum, which mixes in the
+// link's connection ID: a number drawn from the system's random source by
+// the machine that opened the link, which nobody who does not see the
+// link's traffic knows. A datagram forged in the name of one end (a
+// disconnect, a reset, a command of any kind) is dropped before ENet acts
+// on it. The answer to a search carries a cookie for the asker's address
+// (net/search_cookie.h), which the newcomer's connection request carries
+// back.
+//
 // Anyone on the network can send datagrams to both ports, so neither may be
 // held by someone who does not finish what he starts: a handshake left
 // unfinished is dropped after a few seconds, no one address holds more than
@@ -63,6 +72,7 @@
 #include "base/clock.h"
 #include "base/debug.h"
 #include "base/registry.h"
+#include "net/search_cookie.h"
 #include "net/net_session.h"
 #include "net/net_session_internal.h"
 
@@ -72,14 +82,17 @@ constexpr int kDefaultPort = 27815;
 constexpr char kQuery[4] = {'K', 'L', 'Q', '1'};
 constexpr char kReply[4] = {'K', 'L', 'R', '1'};
 // The longest answer: tag, port, name with its zero, the session's token,
-// the question's word echoed. A search question is the tag, its word (zero
-// for none) and padding to this size, and a shorter one is not answered, so
-// that a forged sender address never gets more bytes than were sent in its
-// name. A question too short for the token or the echo (an older copy's) is
-// answered without them.
+// the question's word echoed, the cookie for the asker and the version of
+// the game's wire. A search question is the tag, its word (zero for none)
+// and padding to this size, and a shorter one is not answered, so that a
+// forged sender address never gets more bytes than were sent in its name.
+// A question too short for the rest (an older copy's) is answered with what
+// fits in its length.
 constexpr size_t kTokenSize = 4;
 constexpr size_t kEchoSize = 4;
-constexpr size_t kAnswerMax = 6 + kNetNameSize + kTokenSize + kEchoSize;
+constexpr size_t kCookieSize = 4;
+constexpr size_t kVersionSize = 2;
+constexpr size_t kAnswerMax = 6 + kNetNameSize + kTokenSize + kEchoSize + kCookieSize + kVersionSize;
 constexpr size_t kQuerySize = kAnswerMax;
 constexpr size_t kQueryWordAt = 4;
 
@@ -126,7 +139,14 @@ constexpr size_t kMaxWaitingBytes = 256 * 1024;
 // room besides for handshakes under way: enough that requests from a few
 // dozen addresses, each with its share under way, leave slots free. One
 // address (one machine, or one that forges datagrams from many of its ports)
-// holds a few of them only.
+// holds a few of them only: a few handshakes, and a few links that count.
+// A link counts once it is known to come from the machine at its address:
+// one this machine opened, one whose request was vouched for (below), or
+// one the session found proven by its first message (LinkProven). A link
+// finished blind (the forger acknowledges our unseen answer by guessing
+// what it held) counts for nothing until then, and the session drops it
+// when it never proves itself: links in a machine's name cannot fill that
+// machine's share and keep its own link out.
 constexpr size_t kEnetPeers = 256;
 constexpr size_t kPeersPerAddress = 8;
 constexpr int kHandshakesPerAddress = 4;
@@ -139,30 +159,23 @@ constexpr int kHandshakesPerAddress = 4;
 // its request came and a forger never does, but until then the two look
 // alike, and the share also bounds the answers one address draws (every
 // request taken is answered, and a forged address is somebody else's).
-// - A link between members carries a mark in its request (ENet's connect
-//   data): the first bytes of the word the host gave for the pair, which the
-//   host also told the member the link goes to. A request with a mark this
-//   machine expects takes the place of its address's oldest handshake
-//   without one, however young, and no request without one ever takes its
-//   place. Only the pair and the host know those 32 random bits, so at any
-//   rate of requests from someone who sees none of their traffic, the
-//   member's request is taken the first time it comes once the host's word
-//   is here (ENet sends it again until it is answered), and kept until it
-//   finishes.
-// - Any other request (a newcomer's to the host, of which nobody told the
-//   host anything) takes the place of its address's oldest unmarked
-//   handshake only once that one has had kGiveWayAfterMs to finish, more
-//   than a round trip on a local network and over most of the internet.
-//   Giving way to every request, the oldest first, would let four requests
-//   that follow a machine's within its round trip push it out once it was
-//   answered, when it no longer asks again; this way a handshake that may
-//   still be a machine's is never pushed out, however many requests follow
-//   it, and an address still draws no more than its share of answers in
-//   that time. A newcomer is kept out only while the latest four requests
-//   in its name are all younger than that (bursts of four at most
-//   kGiveWayAfterMs apart, 40 a second or more); from a slower forger it
-//   gets in with the first request, or request sent again, that comes
-//   later than that after his latest four.
+// - A request may be vouched for by its connect data: a member's mark (the
+//   first bytes of the word the host gave for the pair, which the host also
+//   told the member the link goes to), or the cookie of this host's answer
+//   to the newcomer's search (net/search_cookie.h). Only the pair and the
+//   host know a mark, only the asker a cookie: 32 bits that nobody who sees
+//   none of the traffic can guess. A vouched request takes the place of its
+//   address's oldest handshake that is not vouched for, however young, and
+//   no request that is not vouched for ever takes its place: at any period
+//   and rate of forged requests, the member's or newcomer's request is
+//   taken the first time it comes (ENet sends it again until answered) and
+//   kept until it finishes.
+// - Any other request (a newcomer that typed the host's address and had no
+//   answer) takes the place of its address's oldest handshake that is not
+//   vouched for only once that one has had kGiveWayAfterMs to finish, more
+//   than a round trip on a local network and over most of the internet, so
+//   that a handshake that may still be a machine's is never pushed out by
+//   the requests that follow it within its round trip.
 constexpr uint32_t kGiveWayAfterMs = 100;
 // Marks of members that are to link up here: the latest few, a stale one
 // being harmless (nobody else knows it).
@@ -448,7 +461,13 @@ class EnetTransport : public NetTransport {
 
   void AskSessions() override {
     if (!up_) return;
-    if (askSocket_ == ENET_SOCKET_NULL) askSocket_ = OpenDatagram(nullptr, true);
+    if (askSocket_ == ENET_SOCKET_NULL) {
+      // From the address this machine's links come from, when it is bound
+      // to one: the cookie of the host's answer is good for the address
+      // that asked.
+      ENetAddress local;
+      askSocket_ = OpenDatagram(!bind_.empty() && Resolve(bind_, 0, &local) ? &local : nullptr, true);
+    }
     if (askSocket_ == ENET_SOCKET_NULL) return;
     uint8_t query[kQuerySize] = {};
     std::memcpy(query, kQuery, sizeof kQuery);
@@ -502,7 +521,8 @@ class EnetTransport : public NetTransport {
     }
   }
 
-  int Connect(const NetSessionInfo& session) override { return ConnectMember(session, 0); }
+  // A newcomer's request carries the cookie of the host's answer, when it had one.
+  int Connect(const NetSessionInfo& session) override { return ConnectMember(session, session.cookie); }
 
   int ConnectMember(const NetSessionInfo& session, uint32_t mark) override {
     if (!up_) return -1;
@@ -525,9 +545,13 @@ class EnetTransport : public NetTransport {
     }
     ENetAddress addr;
     if (!Resolve(session.address, session.port, &addr)) return -1;
+    // The link's connection ID is the secret its checksums carry: ENet
+    // takes the next number after its seed, which is otherwise the time and
+    // a memory address.
+    host_->randomSeed = DrawToken() - 1;
     ENetPeer* peer = enet_host_connect(host_, &addr, 2, mark);
     if (!peer) return -1;
-    return Register(peer);
+    return Register(peer, true);
   }
 
   void ExpectMember(uint32_t mark) override {
@@ -548,8 +572,8 @@ class EnetTransport : public NetTransport {
     auto it = peers_.find(link);
     if (it == peers_.end()) return info;
     char ip[64];
-    if (enet_address_get_host_ip(&it->second->address, ip, sizeof ip) == 0) info.address = ip;
-    info.port = it->second->address.port;
+    if (enet_address_get_host_ip(&it->second.peer->address, ip, sizeof ip) == 0) info.address = ip;
+    info.port = it->second.peer->address.port;
     return info;
   }
 
@@ -575,7 +599,7 @@ class EnetTransport : public NetTransport {
     if (it == peers_.end()) return false;
     ENetPacket* p = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
     if (!p) return false;
-    if (enet_peer_send(it->second, 0, p) != 0) {
+    if (enet_peer_send(it->second.peer, 0, p) != 0) {
       enet_packet_destroy(p);
       return false;
     }
@@ -611,10 +635,14 @@ class EnetTransport : public NetTransport {
   bool Translate(ENetEvent& e, NetTransportEvent* event) {
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT: {
-        int id = e.peer->data ? LinkOf(e.peer) : Register(e.peer);
+        // A link another machine opened is vouched for by its request's
+        // connect data (a member's mark, the cookie of our answer).
+        const bool vouched = !e.peer->data && Vouched(e.peer->address.host, e.data);
+        int id = e.peer->data ? LinkOf(e.peer) : Register(e.peer, vouched);
         enet_peer_timeout(e.peer, 32, 5000, 10000);  // as the session's own timeout
         event->kind = NetTransportEvent::kConnected;
         event->link = id;
+        event->vouched = vouched;
         event->data.clear();
         return true;
       }
@@ -644,17 +672,22 @@ class EnetTransport : public NetTransport {
   void Disconnect(int link) override {
     auto it = peers_.find(link);
     if (it == peers_.end()) return;
-    it->second->data = nullptr;
-    enet_peer_disconnect_now(it->second, 0);
+    it->second.peer->data = nullptr;
+    enet_peer_disconnect_now(it->second.peer, 0);
     peers_.erase(it);
   }
 
   void DisconnectAfterSending(int link) override {
     auto it = peers_.find(link);
     if (it == peers_.end()) return;
-    it->second->data = nullptr;  // whatever it still sends is not ours any more
-    enet_peer_disconnect_later(it->second, 0);
+    it->second.peer->data = nullptr;  // whatever it still sends is not ours any more
+    enet_peer_disconnect_later(it->second.peer, 0);
     peers_.erase(it);
+  }
+
+  void LinkProven(int link) override {
+    auto it = peers_.find(link);
+    if (it != peers_.end()) it->second.counts = true;
   }
 
   void Flush() override {
@@ -662,9 +695,9 @@ class EnetTransport : public NetTransport {
   }
 
   void Close() override {
-    for (auto& [id, peer] : peers_) {
-      peer->data = nullptr;
-      enet_peer_disconnect_now(peer, 0);
+    for (auto& [id, link] : peers_) {
+      link.peer->data = nullptr;
+      enet_peer_disconnect_now(link.peer, 0);
     }
     peers_.clear();
     DropHost();
@@ -703,16 +736,19 @@ class EnetTransport : public NetTransport {
 
  private:
   // Whether ENet may have the datagram addressed to no peer that has just
-  // come. One from an address that has its share of handshakes under way is
-  // dropped before it takes a peer slot, unless a handshake of that address
-  // gives way to it (see kGiveWayAfterMs); one that finds every slot taken
-  // has the oldest handshake of the address with the most under way give
-  // way to it, so that a flood of requests that never finish, from however
-  // many addresses, cannot keep out a machine that finishes its own at once.
+  // come. A request from an address that holds its share of links that
+  // count is dropped; one from an address that has its share of handshakes
+  // under way is dropped before it takes a peer slot, unless a handshake
+  // of that address gives way to it (see kGiveWayAfterMs); one that finds
+  // every slot taken has the oldest handshake of the address with the most
+  // under way give way to it, so that a flood of requests that never
+  // finish, from however many addresses, cannot keep out a machine that
+  // finishes its own at once.
   bool TakesRequest(uint16_t flags) {
     const ENetAddress& from = host_->receivedAddress;
+    enet_uint32 connectId = 0, data = 0;
+    if (!ConnectRequestOf(host_, flags, &connectId, &data)) return true;  // ENet drops it
     int halfOpen = 0;
-    size_t sameAddress = 0;
     bool freeSlot = false;
     for (size_t i = 0; i < host_->peerCount; ++i) {
       const ENetPeer& p = host_->peers[i];
@@ -721,25 +757,16 @@ class EnetTransport : public NetTransport {
         continue;
       }
       if (p.address.host != from.host) continue;
+      // A request sent again of a handshake already under way: ENet drops it.
+      if (p.address.port == from.port && p.connectID == connectId) return true;
       if (HalfOpen(p)) ++halfOpen;
-      if (p.state != ENET_PEER_STATE_CONNECTING) ++sameAddress;
     }
-    enet_uint32 connectId = 0, mark = 0;
-    const bool request = ConnectRequestOf(host_, flags, &connectId, &mark);
-    if (request) {
-      for (size_t i = 0; i < host_->peerCount; ++i) {
-        const ENetPeer& p = host_->peers[i];
-        // A request sent again of a handshake already under way: ENet drops it.
-        if (p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from.host && p.address.port == from.port &&
-            p.connectID == connectId)
-          return true;
-      }
-    }
-    if (halfOpen >= kHandshakesPerAddress) return request && GiveWayWithinAddress(from.host, Expected(mark));
-    // ENet takes it (a free slot), or refuses it itself (its address's
-    // share of peer slots).
-    if (freeSlot || sameAddress >= host_->duplicatePeers || !request) return true;
-    GiveWayToNewHandshake();
+    size_t counted = 0;
+    for (const auto& [id, link] : peers_)
+      counted += link.counts && link.peer->address.host == from.host && link.peer->state != ENET_PEER_STATE_DISCONNECTED;
+    if (counted >= kPeersPerAddress) return false;
+    if (halfOpen >= kHandshakesPerAddress) return GiveWayWithinAddress(from.host, Vouched(from.host, data));
+    if (!freeSlot) GiveWayToNewHandshake();
     return true;
   }
 
@@ -748,26 +775,32 @@ class EnetTransport : public NetTransport {
     return mark != 0 && std::find(expected_.begin(), expected_.end(), mark) != expected_.end();
   }
 
-  // A handshake that a request without a mark may take the place of.
+  // Whether a request's connect data vouches for it: a member's mark this
+  // machine expects, or the cookie this host gave the address.
+  bool Vouched(enet_uint32 address, enet_uint32 data) const {
+    return Expected(data) || (!sessionName_.empty() && cookie_.Valid(address, data, clock_->NowMs()));
+  }
+
+  // A handshake that a request not vouched for may take the place of.
   bool Yields(size_t i) const {
     const ENetPeer& p = host_->peers[i];
-    return p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && !p.data && !Expected(p.eventData);
+    return p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && !p.data && !Vouched(p.address.host, p.eventData);
   }
 
   // Whether handshake i was under way before handshake j.
   bool Before(size_t i, size_t j) const { return handshakes_[j].since - handshakes_[i].since - 1 < 0x7fffffffu; }
 
   // A request from an address with its share under way: the oldest
-  // handshake of that address without a mark gives its slot back, when the
-  // request has a mark this machine expects or the handshake has had
-  // kGiveWayAfterMs to finish (see there). False when none does.
-  bool GiveWayWithinAddress(enet_uint32 address, bool expected) {
+  // handshake of that address not vouched for gives its slot back, when the
+  // request is vouched for or the handshake has had kGiveWayAfterMs to
+  // finish (see there). False when none does.
+  bool GiveWayWithinAddress(enet_uint32 address, bool vouched) {
     const uint32_t now = clock_->NowMs();
     NoteHandshakes(now);
     size_t victim = host_->peerCount;
     for (size_t i = 0; i < host_->peerCount; ++i) {
       if (host_->peers[i].address.host != address || !Yields(i)) continue;
-      if (!expected && now - handshakes_[i].since < kGiveWayAfterMs) continue;
+      if (!vouched && now - handshakes_[i].since < kGiveWayAfterMs) continue;
       if (victim == host_->peerCount || Before(i, victim)) victim = i;
     }
     if (victim == host_->peerCount) return false;
@@ -779,7 +812,10 @@ class EnetTransport : public NetTransport {
   void ConfigureHost() {
     host_->maximumPacketSize = kMaxPacketBytes;
     host_->maximumWaitingData = kMaxWaitingBytes;
-    host_->duplicatePeers = kPeersPerAddress;
+    // The share of links per address is counted here (TakesRequest): ENet's
+    // own count takes in links finished blind.
+    host_->duplicatePeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;
+    host_->checksum = enet_crc32;
     host_->intercept = Intercept;
     std::lock_guard<std::mutex> lock(g_ownersMutex);
     g_owners[host_] = this;
@@ -826,6 +862,13 @@ class EnetTransport : public NetTransport {
     if (static_cast<size_t>(n) >= tokenAt + kTokenSize) info.token = GetU32(in + tokenAt);
     if (static_cast<size_t>(n) >= tokenAt + kTokenSize + kEchoSize)
       info.fromNamedHost = AnswersNamedHost(GetU32(in + tokenAt + kTokenSize));
+    // A host that does not say its version is an older copy, which said none.
+    const size_t cookieAt = tokenAt + kTokenSize + kEchoSize;
+    info.version = netsession::kLastVersionUntold;
+    if (static_cast<size_t>(n) >= cookieAt + kCookieSize + kVersionSize) {
+      info.cookie = GetU32(in + cookieAt);
+      info.version = NetGetU16(in + cookieAt + kCookieSize);
+    }
     char ip[64];
     if (enet_address_get_host_ip(&from, ip, sizeof ip) == 0) info.address = ip;
     info.thisMachine = std::find(ownAddresses_.begin(), ownAddresses_.end(), from.host) != ownAddresses_.end();
@@ -906,9 +949,10 @@ class EnetTransport : public NetTransport {
     handshakes_[victim].seen = false;
   }
 
-  int Register(ENetPeer* peer) {
+  // `counts`: the link holds a share of its address (see kPeersPerAddress).
+  int Register(ENetPeer* peer, bool counts) {
     int id = nextLink_++;
-    peers_[id] = peer;
+    peers_[id] = LinkState{peer, counts};
     // The link id travels in the peer's user pointer, offset by one so that
     // null still means "not ours".
     peer->data = reinterpret_cast<void*>(static_cast<intptr_t>(id) + 1);
@@ -989,11 +1033,15 @@ class EnetTransport : public NetTransport {
         PutU32(out + nameEnd, token_);
       }
       PutU32(out + nameEnd + kTokenSize, word);
+      PutU32(out + nameEnd + kTokenSize + kEchoSize, cookie_.For(to.host, now));
+      NetPutU16(out + nameEnd + kTokenSize + kEchoSize + kCookieSize, netsession::kProtocolVersion);
+      // As much as the question has room for, in whole fields.
+      size_t length = nameEnd;
+      for (size_t field : {kTokenSize, kEchoSize, kCookieSize + kVersionSize})
+        if (room >= length + field) length += field;
       ENetBuffer wb;
       wb.data = out;
-      wb.dataLength = room >= nameEnd + kTokenSize + kEchoSize ? nameEnd + kTokenSize + kEchoSize
-                      : room >= nameEnd + kTokenSize           ? nameEnd + kTokenSize
-                                                               : nameEnd;
+      wb.dataLength = length;
       enet_socket_send(via, &to, &wb, 1);
     }
   }
@@ -1032,7 +1080,14 @@ class EnetTransport : public NetTransport {
   ENetEvent pending_{};
   bool hasPending_ = false;
   ENetSocket searchSockets_[2] = {ENET_SOCKET_NULL, ENET_SOCKET_NULL};
-  std::map<int, ENetPeer*> peers_;
+  struct LinkState {
+    ENetPeer* peer = nullptr;
+    // Known to come from the machine at its address: opened here, vouched
+    // for by its request, or proven by its first message.
+    bool counts = false;
+  };
+  std::map<int, LinkState> peers_;
+  SearchCookie cookie_;
   int nextLink_ = 0;
 };
 

@@ -6,6 +6,13 @@
 // of members has gone without one, says so to the pair once it has been
 // long enough for a link to have come, and at the start takes the later of
 // each pair still without a link out of the lobby, telling it why.
+//
+// A link can also be lost in the middle of a game (a firewall rule, a
+// router that forgets a mapping): the two machines then wait for each
+// other's input for good, and the others for theirs. So in a game the
+// members tell the host whom they hear too, and when two machines have not
+// heard each other for a while as another still hears both, the host takes
+// the later of the two out, as at the start: the others play on in step.
 #include <algorithm>
 #include <utility>
 
@@ -20,8 +27,18 @@ namespace {
 
 // A member says whom it holds links to at least this often, and the host
 // tells the pairs without one as often, so that a word lost on the way (or
-// a new host) is soon put right.
+// a new host) is soon put right. In a game it says whom it hears twice as
+// often: the host acts on it within seconds, before the players are asked
+// what to do about whoever they wait for (five seconds).
 constexpr uint32_t kLinkReportMs = 1000;
+constexpr uint32_t kGameReportMs = 500;
+// A member's word on whom it hears counts this long: one that says nothing
+// (loading, starved of processor time) is not taken to hear anybody.
+constexpr uint32_t kFreshWordMs = 1000;
+// Two machines that have not heard each other this long, while another
+// machine heard both all along, have lost their link: not a machine that
+// stopped (nobody hears that one) nor a moment's loss.
+constexpr uint32_t kApartMs = 2000;
 // The host looks at the pairs this often: the line waits seconds anyway, and
 // a lobby pumps its session every few milliseconds.
 constexpr uint32_t kWatchEveryMs = 100;
@@ -32,8 +49,8 @@ constexpr size_t kMaxPairs = kMaxMachines * (kMaxMachines - 1) / 2;
 // Whether the clock's `now` is at or past `t` (it wraps).
 bool Reached(uint32_t now, uint32_t t) { return static_cast<int32_t>(now - t) >= 0; }
 
-std::vector<uint8_t> UnlinkedPacket(uint8_t flags, const std::vector<NetSession::UnlinkedPair>& pairs) {
-  std::vector<uint8_t> p = {kUnlinked, flags, static_cast<uint8_t>(pairs.size())};
+std::vector<uint8_t> UnlinkedPacket(const std::vector<NetSession::UnlinkedPair>& pairs) {
+  std::vector<uint8_t> p = {kUnlinked, 0, static_cast<uint8_t>(pairs.size())};
   for (const NetSession::UnlinkedPair& q : pairs) {
     p.push_back(static_cast<uint8_t>(q.first));
     p.push_back(static_cast<uint8_t>(q.second));
@@ -59,8 +76,8 @@ bool NetSession::Holds(int machine, int other) const {
     auto it = peers_.find(other);
     return it != peers_.end() && it->second.ready && !it->second.lost;
   }
-  auto it = linkWatch_.holds.find(machine);
-  return it != linkWatch_.holds.end() && ValidMachine(other) && (it->second >> other & 1u);
+  auto it = linkWatch_.said.find(machine);
+  return it != linkWatch_.said.end() && ValidMachine(other) && (it->second.holds >> other & 1u);
 }
 
 // A link that one end has taken up and the other refused is no link: both
@@ -73,30 +90,38 @@ std::string NetSession::MachineName(int machine) const {
   return "";
 }
 
-// A member with a player tells the host whom it holds links to.
+// A member with a player tells the host whom it holds links to and whom it
+// hears: in the lobby, and in a game.
 void NetSession::ReportLinks(uint32_t now) {
   LinkWatch& w = linkWatch_;
-  // Only in the lobby: once the game has started nobody waits for a link.
-  if (role_ != Role::kClient || !welcomed_ || gameRunning_ || !acceptNew_ || SlotsOf(selfId_) == 0) return;
+  if (role_ != Role::kClient || !welcomed_ || !(gameRunning_ || acceptNew_) || SlotsOf(selfId_) == 0) return;
   auto host = peers_.find(hostId_);
   if (host == peers_.end() || !host->second.ready || host->second.lost) return;
-  uint16_t bits = 0;
-  for (const auto& [id, peer] : peers_)
-    if (peer.ready && !peer.lost && ValidMachine(id)) bits = static_cast<uint16_t>(bits | 1u << id);
-  if (bits == w.reportedBits && hostId_ == w.reportedTo && now - w.reportedAt < kLinkReportMs) return;
-  std::vector<uint8_t> p = {kLinks, 0, 0};
-  NetPutU16(p.data() + 1, bits);
+  uint16_t holds = 0, hears = 0;
+  for (const auto& [id, peer] : peers_) {
+    if (!peer.ready || peer.lost || !ValidMachine(id)) continue;
+    holds = static_cast<uint16_t>(holds | 1u << id);
+    if (HearsMachine(id)) hears = static_cast<uint16_t>(hears | 1u << id);
+  }
+  const uint32_t every = gameRunning_ ? kGameReportMs : kLinkReportMs;
+  if (holds == w.reportedBits && hears == w.reportedHears && hostId_ == w.reportedTo && now - w.reportedAt < every)
+    return;
+  std::vector<uint8_t> p(kLinksSize, 0);
+  p[0] = kLinks;
+  NetPutU16(p.data() + 1, holds);
+  NetPutU16(p.data() + 3, hears);
   SendToPeer(hostId_, p);
-  w.reportedBits = bits;
+  w.reportedBits = holds;
+  w.reportedHears = hears;
   w.reportedTo = hostId_;
   w.reportedAt = now;
 }
 
 void NetSession::TakeLinksReport(int machine, const std::vector<uint8_t>& p) {
-  if (role_ != Role::kHost || p.size() != 3) return;
+  if (role_ != Role::kHost || p.size() != static_cast<size_t>(kLinksSize)) return;
   auto it = peers_.find(machine);
   if (it == peers_.end() || !it->second.announced) return;
-  linkWatch_.holds[machine] = NetGetU16(p.data() + 1);
+  linkWatch_.said[machine] = LinkWatch::MemberWord{NetGetU16(p.data() + 1), NetGetU16(p.data() + 3), Now()};
 }
 
 // The host, in the lobby: since when each pair of members has gone without
@@ -118,7 +143,7 @@ void NetSession::WatchLinks(uint32_t now) {
     if (member(id) && !w.order.count(id)) w.order[id] = w.nextOrder++;
   if (now - w.lastWatch < kWatchEveryMs) return;
   const std::vector<int> members = WatchedMembers();
-  std::erase_if(w.holds, [&](const auto& e) { return !member(e.first); });
+  std::erase_if(w.said, [&](const auto& e) { return !member(e.first); });
   std::erase_if(w.sent, [&](const auto& e) { return !member(e.first); });
   std::erase_if(w.sentAt, [&](const auto& e) { return !member(e.first); });
   std::map<std::pair<int, int>, uint32_t> since;
@@ -142,7 +167,7 @@ void NetSession::WatchLinks(uint32_t now) {
     auto s = w.sent.find(id);
     const bool changed = s == w.sent.end() ? !mine.empty() : s->second != mine;
     if (!changed && (mine.empty() || now - w.sentAt[id] < kLinkReportMs)) continue;
-    SendToPeer(id, UnlinkedPacket(0, mine));
+    SendToPeer(id, UnlinkedPacket(mine));
     w.sent[id] = mine;
     w.sentAt[id] = now;
   }
@@ -207,14 +232,67 @@ std::vector<int> NetSession::TakeOutUnlinked() {
     const auto gone = [&](int id) { return std::find(out.begin(), out.end(), id) != out.end(); };
     if (gone(q.first) || gone(q.second) || q.second == selfId_) continue;
     log_.Printf(Now(), q.second, "network: machine %d cannot reach machine %d: taken out\n", q.second, q.first);
-    SendToPeer(q.second, UnlinkedPacket(1, {q}));
-    if (TakeOut(q.second)) out.push_back(q.second);
+    if (TakeOut(q.second, q.first)) out.push_back(q.second);
   }
   return out;
 }
 
-// The host's word on the pairs of this machine without a link, or (flag 1)
-// on the one it is taken out for, which comes just before it is.
+// The host, in a game: two machines that have stopped hearing each other
+// while a third still hears both. The later of the two is taken out, told
+// whom it could not reach; the others give its athletes to the computer
+// at one frame (the usual departure) and play on.
+void NetSession::WatchApart(uint32_t now) {
+  LinkWatch& w = linkWatch_;
+  if (role_ != Role::kHost || !gameRunning_) {
+    w.apartSince.clear();
+    return;
+  }
+  if (now - w.lastApartWatch < kWatchEveryMs) return;
+  w.lastApartWatch = now;
+  // What this machine knows of whom `m` hears: its own hearing, a member's
+  // fresh word.
+  auto known = [&](int m) {
+    if (m == selfId_) return true;
+    auto it = w.said.find(m);
+    return it != w.said.end() && now - it->second.at <= kFreshWordMs;
+  };
+  auto hears = [&](int m, int other) {
+    if (m == selfId_) return HearsMachine(other);
+    return ValidMachine(other) && (w.said.at(m).hears >> other & 1u) != 0;
+  };
+  const std::vector<int> members = WatchedMembers();
+  std::map<std::pair<int, int>, uint32_t> since;
+  std::vector<UnlinkedPair> apart;
+  for (size_t i = 0; i < members.size(); ++i)
+    for (size_t j = i + 1; j < members.size(); ++j) {
+      const int a = std::min(members[i], members[j]), b = std::max(members[i], members[j]);
+      if (!(known(a) && !hears(a, b)) && !(known(b) && !hears(b, a))) continue;
+      bool heardByAnother = false;
+      for (int r : members)
+        heardByAnother |= r != a && r != b && known(r) && hears(r, a) && hears(r, b);
+      if (!heardByAnother) continue;
+      auto it = w.apartSince.find({a, b});
+      const uint32_t from = it != w.apartSince.end() ? it->second : now;
+      since[{a, b}] = from;
+      if (now - from >= kApartMs) apart.push_back(Ordered(a, b));
+    }
+  w.apartSince.swap(since);
+  SortByComing(&apart);
+  std::vector<int> out;
+  for (const UnlinkedPair& q : apart) {
+    const auto gone = [&](int id) { return std::find(out.begin(), out.end(), id) != out.end(); };
+    if (gone(q.first) || gone(q.second)) continue;
+    // The host stays: a host that came later than its pair (it took over
+    // from one that left) keeps the game and takes the other out.
+    const int victim = q.second == selfId_ ? q.first : q.second;
+    const int other = victim == q.first ? q.second : q.first;
+    log_.Printf(now, victim, "network: machines %d and %d lost each other in the game: %d taken out\n", q.first,
+                q.second, victim);
+    if (TakeOut(victim, other)) out.push_back(victim);
+  }
+}
+
+// The host's word on the pairs of this machine without a link.
 void NetSession::TakeUnlinkedWord(int machine, const std::vector<uint8_t>& p) {
   LinkWatch& w = linkWatch_;
   if (machine != hostId_ || role_ == Role::kHost || p.size() < 3) return;
@@ -225,12 +303,6 @@ void NetSession::TakeUnlinkedWord(int machine, const std::vector<uint8_t>& p) {
     UnlinkedPair q{p[3 + 2 * k], p[4 + 2 * k]};
     if (!ValidMachine(q.first) || !ValidMachine(q.second) || q.first == q.second) return;
     if (q.first == selfId_ || q.second == selfId_) pairs.push_back(q);
-  }
-  if (p[1] & 1) {
-    if (pairs.size() != 1 || count != 1 || gameRunning_) return;
-    w.removedAsUnlinked = true;
-    w.unreachable = MachineName(pairs[0].first == selfId_ ? pairs[0].second : pairs[0].first);
-    return;
   }
   w.told = std::move(pairs);
   w.toldBy = machine;

@@ -18,6 +18,7 @@ int NetErrorTextId(int error) {
     case kNetErrCreatePlayer: return 10537;
     case kNetErrConnection: return 10538;
     case kNetErrLost: return 10539;
+    case kNetErrVersion: return 10575;
     default: return 10540;
   }
 }
@@ -124,6 +125,7 @@ void NetSession::Close() {
 void NetSession::ResetSession() {
   links_.clear();
   peers_.clear();
+  departedGone_.clear();
   recv_.clear();
   chat_.clear();
   ForgetEndedEvent();
@@ -136,6 +138,7 @@ void NetSession::ResetSession() {
   heldHostSlot_ = -1;
   hostLink_ = -1;
   hostConnected_ = false;
+  hostProve_.reset();
   welcomed_ = false;
   removed_ = false;
   hostLost_ = false;
@@ -270,9 +273,12 @@ int NetSession::HostSlot() const { return heldHostSlot_ >= 0 ? heldHostSlot_ : h
 bool NetSession::HearsPlayer(int slot) const {
   if (!ValidSlot(slot)) return false;
   if (slots_[slot].state == kSlotLocal) return true;
-  if (slots_[slot].state != kSlotRemote) return false;
-  auto it = peers_.find(slots_[slot].machine);
-  if (it == peers_.end() || !it->second.ready) return false;
+  return slots_[slot].state == kSlotRemote && HearsMachine(slots_[slot].machine);
+}
+
+bool NetSession::HearsMachine(int machine) const {
+  auto it = peers_.find(machine);
+  if (it == peers_.end() || !it->second.ready || it->second.lost) return false;
   auto l = links_.find(it->second.link);
   return l != links_.end() && Now() - l->second.lastHeard <= kSilentMs;
 }
@@ -529,9 +535,10 @@ void NetSession::Pump() {
     uint32_t now = Now();
     std::vector<int> dead;
     for (auto& [id, link] : links_) {
-      // Pings keep a link alive, not a place in the session: a machine that
-      // opened a link and never joined is dropped all the same.
-      if (link.incoming && link.machine < 0 && now - link.opened > joinWindowMs_) {
+      // Pings keep a link alive, not a place in the session: a link that
+      // never showed whose it is (never joined, or a member's that never
+      // presented the pair's word) is dropped all the same.
+      if (link.proof && link.machine < 0 && link.proof->Age(now) > joinWindowMs_) {
         dead.push_back(id);
       } else if (now - link.lastHeard > timeoutMs_) {
         dead.push_back(id);
@@ -564,6 +571,7 @@ void NetSession::Pump() {
     TakeOutPlayerless(now);
     ReportLinks(now);
     WatchLinks(now);
+    WatchApart(now);
     log_.Flush(now);
     if (transport_) transport_->Flush();
   }
@@ -605,9 +613,15 @@ void NetSession::HandleEvent(NetTransportEvent& ev) {
         return;
       }
       Link l;
-      l.incoming = true;
-      l.opened = l.lastHeard = l.lastSent = now;
-      links_[ev.link] = l;
+      l.proof.emplace(now, ev.vouched);
+      l.lastHeard = l.lastSent = now;
+      // Our answer, which only the machine at the link's other end reads:
+      // its first message shows that it did.
+      std::vector<uint8_t> prove(kProveSize);
+      prove[0] = kProve;
+      std::copy(l.proof->nonce().begin(), l.proof->nonce().end(), prove.begin() + 1);
+      links_[ev.link] = std::move(l);
+      SendPacket(ev.link, prove);
       return;
     }
     case NetTransportEvent::kDisconnected:
@@ -756,7 +770,15 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
       if (p.size() < 2) return;
       const int id = p[1];
       auto git = peers_.find(id);
-      if (id == machine || git == peers_.end()) return;
+      if (id == machine) return;
+      if (git == peers_.end()) {
+        // Gone from here already, on the word of every machine but one
+        // whose own word was lost on the way: it asks again, and gets what
+        // this machine told when it lost that machine, copies and all.
+        auto d = departedGone_.find(id);
+        if (d != departedGone_.end()) SendToPeer(machine, d->second);
+        return;
+      }
       // The copies come in the same packet as the word that the sender lost
       // the machine: whoever counts the one has the others.
       for (size_t at = 2; at < p.size();) {
@@ -795,11 +817,18 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
       TakeUnlinkedWord(machine, p);
       return;
     case kRemoved: {
-      // The host's word alone, and only in the lobby.
-      if (p.size() != 2 || machine != hostId_ || gameRunning_) return;
-      const int id = p[1];
+      // The host's word. In a game the machine taken out may no longer hear
+      // the host (it is taken out for that): the others pass the word on.
+      if (p.size() != static_cast<size_t>(kRemovedSize)) return;
+      const int id = p[1], unreachable = p[2];
+      const bool fromHost = machine == hostId_;
       if (id == selfId_) {
+        if (!fromHost && !(gameRunning_ && !HearsMachine(hostId_))) return;
         removed_ = true;
+        if (ValidMachine(unreachable) && unreachable != selfId_) {
+          linkWatch_.removedAsUnlinked = true;
+          linkWatch_.unreachable = MachineName(unreachable);
+        }
         std::vector<int> all;
         for (const auto& [other, peer] : peers_) all.push_back(other);
         for (int other : all) {
@@ -814,7 +843,15 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
           if (slots_[s].state == kSlotLocal) QueueSystem(kMsgPlayerLeft, s, s == hostSlot_, "");
         return;
       }
-      if (id != machine && peers_.count(id)) LosePeer(id);
+      if (!fromHost || id == machine) return;
+      auto out = peers_.find(id);
+      if (out == peers_.end()) return;
+      if (gameRunning_ && out->second.ready && !out->second.lost) {
+        SendPacket(out->second.link, p);
+        CutAfterSending(out->second);
+        transport_->Flush();
+      }
+      LosePeer(id);
       return;
     }
     default:
@@ -994,6 +1031,8 @@ void NetSession::CheckDepartures() {
 
 void NetSession::Depart(int id, bool quiet) {
   const bool wasHostMachine = id == hostId_;
+  auto leaving = peers_.find(id);
+  if (leaving != peers_.end() && leaving->second.lost && leaving->second.announced) departedGone_[id] = GonePacket(id);
   for (int s = 0; s < kNetPlayerSlots; ++s) {
     if (slots_[s].state != kSlotRemote || slots_[s].machine != id) continue;
     const bool wasHost = wasHostMachine && s == hostSlot_;

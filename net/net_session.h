@@ -38,11 +38,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/debug.h"
+#include "net/link_proof.h"
 #include "net/net_message.h"
 #include "net/net_transport.h"
 
@@ -52,10 +54,11 @@ class Clock;
 // for tests that play a hostile machine.
 namespace netwire {
 enum Kind : uint8_t {
-  kJoin = 1,     // u16 version, u16 port this machine takes links on; from a machine that
-                 // brings its player with it, then u8 request and name[16] as in kAdd
+  kJoin = 1,     // u16 version, u16 port this machine takes links on, nonce[8] as the host's
+                 // kProve gave it; from a machine that brings its player with it, then u8
+                 // request and name[16] as in kAdd
   kWelcome = 2,  // u8 the joiner's machine id, u8 the host's machine id, i8 host slot
-  kRefuse = 3,   // u8 reason (kRefuseNo, or kRefuseUntilPlayer and i8 host slot)
+  kRefuse = 3,   // u8 reason (kRefuseNo, kRefuseVersion, or kRefuseUntilPlayer and i8 host slot)
   kAdd = 4,      // u8 request, name[16]
   kAdded = 5,    // u8 request, i8 slot
   kPlayer = 6,   // i8 slot, u8 flags (1 host player, 2 already there), u8 machine id, name[16]
@@ -74,18 +77,25 @@ enum Kind : uint8_t {
                  // each u8 from, i8 to, u32 sequence, u16 size, message: the sender no
                  // longer hears that machine (said again until that machine has left)
   kCut = 15,     // the players agreed to drop the receiver; the sender cuts its link
-  kRemoved = 16,  // u8 machine id: the host took that machine out of the lobby (from the host only)
-  kLinks = 17,    // u16 the machines (bits) the sender holds a link to: a member tells the host, when
-                  // it changes and every second
-  kUnlinked = 18,  // u8 flags (1: the receiver is taken out for it), u8 count, count pairs of u8
+  kRemoved = 16,  // u8 machine id, u8 the machine it could not reach (kNoMachine: none): the host
+                  // took that machine out of the game; from the host, and in a game passed on to
+                  // the machine taken out by the others (it may no longer hear the host)
+  kLinks = 17,    // u16 the machines (bits) the sender holds a link to, u16 those it hears: a
+                  // member tells the host, when it changes and every second (in a game every
+                  // half second)
+  kUnlinked = 18,  // u8 0, u8 count, count pairs of u8
                    // machine ids: members that have not linked up for kUnlinkedShownMs (from the
                    // host only, to the pairs' machines)
+  kProve = 19,     // nonce[8]: the first packet on a link another machine opened; a joiner's kJoin
+                   // echoes it (net/link_proof.h)
 };
 // Why a join was refused. kRefuseUntilPlayer: every machine number is held by
 // machines without a player (or the joiner's address holds its share of
 // them); a machine that brings its player with it (the long kJoin) is let in.
-enum RefuseReason : uint8_t { kRefuseNo = 0, kRefuseUntilPlayer = 1 };
-inline constexpr int kJoinSize = 5;
+// kRefuseVersion: the joiner's copy speaks another version of the wire.
+enum RefuseReason : uint8_t { kRefuseNo = 0, kRefuseUntilPlayer = 1, kRefuseVersion = 2 };
+inline constexpr int kNonceSize = 8;
+inline constexpr int kJoinSize = 5 + kNonceSize;
 inline constexpr int kJoinWithPlayerSize = kJoinSize + 1 + kNetNameSize;
 inline constexpr int kAppHeader = 7;     // kind, from, to, sequence
 inline constexpr int kRelayHeader = 8;   // kind, origin, from, to, sequence
@@ -93,6 +103,10 @@ inline constexpr int kAddressField = 64;
 inline constexpr int kWordSize = 8;
 inline constexpr int kMemberSize = 5 + kWordSize + kAddressField;
 inline constexpr int kHelloSize = 2 + kWordSize;
+inline constexpr int kProveSize = 1 + kNonceSize;
+inline constexpr int kLinksSize = 5;
+inline constexpr int kRemovedSize = 3;
+inline constexpr uint8_t kNoMachine = 0xFF;
 }  // namespace netwire
 
 inline constexpr int kNetSlots = 16;
@@ -107,6 +121,7 @@ enum NetError {
   kNetErrConnection = 2,    // "Network connection failed. ..."
   kNetErrLost = 3,          // "The connection to the session has been lost or ..."
   kNetErrUnknown = 4,       // "Unknown network error"
+  kNetErrVersion = 5,       // "The game at that address is of another version ..."
 };
 int NetErrorTextId(int error);
 
@@ -212,6 +227,9 @@ class NetSession {
   // Whether this machine hears the player: an own one, or a remote one whose
   // machine's link is up and spoke within the last second.
   bool HearsPlayer(int slot) const;
+  // Whether this machine hears another machine: its link is up and spoke
+  // within the last second.
+  bool HearsMachine(int machine) const;
   // The lock-step's view of the host's slot while an event runs (-1: none).
   // A departure takes effect at one sync point on every machine, later than
   // the session learns of it; the host's slot that events read must change
@@ -362,8 +380,8 @@ class NetSession {
   };
   struct Link {
     int machine = -1;  // -1 until the first packet says whose it is
-    bool incoming = false;  // another machine opened it
-    uint32_t opened = 0;
+    // A link another machine opened: whether it has shown whose it is.
+    std::optional<LinkProof> proof;
     uint32_t lastHeard = 0;
     uint32_t lastSent = 0;
     int hello = -1;    // the machine id a member's link said it leads to, unconfirmed
@@ -390,7 +408,7 @@ class NetSession {
   int MakeRoomForPlayer();
   void MakeRoomForLink();
   void Announce(int id);
-  bool TakeOut(int id);
+  bool TakeOut(int id, int unreachable = -1);
   void TakeOutPlayerless(uint32_t now);
   void ConfirmHello(int link);
   void Member(int id, bool dial, bool atHost, const uint8_t* word, NetSessionInfo address);
@@ -427,6 +445,7 @@ class NetSession {
   std::vector<UnlinkedPair> PairsWithoutLink() const;
   void ReportLinks(uint32_t now);
   void WatchLinks(uint32_t now);
+  void WatchApart(uint32_t now);
   std::vector<UnlinkedPair> UnlinkedFor(uint32_t atLeastMs) const;
   std::pair<int, int> CameAt(int id) const;
   UnlinkedPair Ordered(int a, int b) const;
@@ -447,6 +466,10 @@ class NetSession {
   int heldHostSlot_ = -1;
   int hostLink_ = -1;  // a joining machine's link to the host, until welcomed
   bool hostConnected_ = false;
+  // The nonce the host sent on this machine's link to it, which the join
+  // echoes; and whether the host refused the join as of another version.
+  std::optional<LinkProof::Nonce> hostProve_;
+  bool refusedOtherVersion_ = false;
   bool welcomed_ = false;
   bool removed_ = false;
   bool hostLost_ = false;
@@ -463,24 +486,40 @@ class NetSession {
   Slot slots_[kNetSlots];
   std::map<int, Link> links_;
   std::map<int, Peer> peers_;
+  // What this machine told the others when it lost a machine that has left
+  // since, for one of them whose copy of it was lost on the way: that one
+  // says again that it lost the machine, and is answered with this.
+  std::map<int, std::vector<uint8_t>> departedGone_;
   // Who holds links to whom. A member: what it last told which host, and
   // what the host told it. The host: the members' word, when each pair went
   // without a link, in which order the members came, what each was told.
   struct LinkWatch {
     uint16_t reportedBits = 0;
+    uint16_t reportedHears = 0;
     int reportedTo = -1;
     uint32_t reportedAt = 0;
     std::vector<UnlinkedPair> told;  // from the host
     int toldBy = -1;
     bool removedAsUnlinked = false;
     std::string unreachable;  // the player of the machine this one could not reach
-    std::map<int, uint16_t> holds;   // host: each member's word on its links
+    // Host: each member's latest word on whom it holds links to and whom it
+    // hears, and when it came.
+    struct MemberWord {
+      uint16_t holds = 0;
+      uint16_t hears = 0;
+      uint32_t at = 0;
+    };
+    std::map<int, MemberWord> said;
     std::map<std::pair<int, int>, uint32_t> unlinkedSince;
     std::map<int, int> order;        // host: members by their coming (the host first)
     int nextOrder = 0;
     std::map<int, std::vector<UnlinkedPair>> sent;  // host: the pairs each member was told of
     std::map<int, uint32_t> sentAt;
     uint32_t lastWatch = 0;
+    // Host, in a game: since when each pair of machines has not heard each
+    // other while another machine heard both.
+    std::map<std::pair<int, int>, uint32_t> apartSince;
+    uint32_t lastApartWatch = 0;
   };
   LinkWatch linkWatch_;
   bool TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t now);

@@ -12,7 +12,12 @@
 
 namespace netsession {
 
-constexpr uint16_t kProtocolVersion = 3;
+// The version of what travels between copies of the game: a copy of
+// another version is refused with a box that says so. Version 4 put
+// checksums on every datagram of a link, which a copy of version 3 or
+// earlier cannot read; those say no version in their answers to a search.
+constexpr uint16_t kProtocolVersion = 4;
+constexpr uint16_t kLastVersionUntold = 3;
 constexpr size_t kMaxMessage = 4096;
 constexpr uint32_t kAnswerWaitMs = 3000;
 // Keep-alives go out every 250 ms: a machine not heard for a second is

@@ -78,6 +78,8 @@ bool NetSession::TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t 
         changed |= named.name != a.name;
         named.name = a.name;
         named.token = a.token;
+        named.cookie = a.cookie;
+        named.version = a.version;
         named.thisMachine = a.thisMachine;
         named.fromNamedHost = true;
         foundHeard_[0] = now;
@@ -128,7 +130,12 @@ int NetSession::JoinSession(int i) {
   if (mode_ != Mode::kNetwork || role_ != Role::kNone) return kNetErrUnknown;
   if (i < 0 || i >= static_cast<int>(found_.size())) return kNetErrConnection;
   const NetSessionInfo host = found_[i];
-  const int error = Join(host, nullptr);
+  int error = Join(host, nullptr);
+  // A host whose answer told another version cannot be reached by this
+  // copy's links (their checksums differ): say that, not that the
+  // connection failed.
+  if (error != kNetOk && !refusedUntilPlayer_ && host.version != 0 && host.version != kProtocolVersion)
+    error = kNetErrVersion;
   if (error == kNetOk || !refusedUntilPlayer_) return error;
   // The lobby has no room for a machine whose person still has to type his
   // name: this one comes back with its player, for whom the host makes room.

@@ -26,6 +26,11 @@ struct NetSessionInfo {
   // nobody else on the network sees it): it comes from that host, whoever
   // else forges answers from its address.
   bool fromNamedHost = false;
+  // The cookie the host's answer gave this machine, which the request to
+  // join carries back (0: none), and the version of the wire the host
+  // speaks, as its answer said (0: not known, no answer yet).
+  uint32_t cookie = 0;
+  uint16_t version = 0;
 };
 
 // A session list's rows. One address takes a few at most: a machine hosts a
@@ -59,6 +64,12 @@ inline long TakeIntoSessionList(std::vector<NetSessionInfo>* list, const NetSess
     if (SameSession(row, answer)) {
       if (row.fromNamedHost && !answer.fromNamedHost) return static_cast<long>(i);
       row.fromNamedHost = answer.fromNamedHost;
+      // A cookie is good for the address it was given to: the one the
+      // request goes to asks by the row's address.
+      if (row.address == answer.address) {
+        row.cookie = answer.cookie;
+        row.version = answer.version;
+      }
       if (row.name != answer.name) {
         row.name = answer.name;
         *changed = true;
@@ -87,6 +98,10 @@ struct NetTransportEvent {
   Kind kind = kReceived;
   int link = -1;
   std::vector<uint8_t> data;  // kReceived only
+  // kConnected of a link another machine opened: its request carried what
+  // only a machine this one told can know (a member's mark this machine
+  // expects, the cookie of this host's answer to a search).
+  bool vouched = false;
 };
 
 class NetTransport {
@@ -134,6 +149,10 @@ class NetTransport {
   virtual bool Send(int link, const uint8_t* data, size_t size) = 0;
   // Takes the next event without waiting; false when there is none.
   virtual bool Poll(NetTransportEvent* event) = 0;
+  // A link another machine opened has shown that it reads this machine's
+  // answers (the session knows how): from now on it holds a share of its
+  // address, which one that has not must not.
+  virtual void LinkProven(int link) {}
   // Drops a link (a kDisconnected event is not reported for it).
   virtual void Disconnect(int link) = 0;
   // Drops a link as Disconnect does, but only once what was queued on it

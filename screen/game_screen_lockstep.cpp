@@ -4,9 +4,11 @@
 #include <cctype>
 
 #include "base/player_records.h"
+#include "base/string.h"
 #include "graphics/sprite.h"
 #include "input/input.h"
 #include "platform/keyboard.h"
+#include "platform/message_box.h"
 #include "screen/game_screen.h"
 #include "screen/game_screen_services.h"
 #include "screen/options_menu.h"
@@ -53,6 +55,9 @@ class ScreenLockStepUi : public LockStepUi {
     SetJoysticksEnabled(1);
   }
   void AddMessage(const std::string& text) override { screen_->AddMessage(text.c_str()); }
+  void ShowTakenOut(const std::string& text) override {
+    ShowMessageBox(text.c_str(), GetStringTextOr(1010, "Kelvanthrop").c_str(), kMbIconExclamation);
+  }
   void BlankScreen() override { ShellClearDisplay(); }
 
  private:

@@ -280,6 +280,7 @@ const std::map<std::string, int> kBoxesByFile = {
     {"platform/main_loop.cpp", 1},
     {"platform/window_events.cpp", 1},
     {"screen/config.cpp", 1},
+    {"screen/game_screen_lockstep.cpp", 1},
 };
 
 // The texts the boxes of a file can show, laid out with their longest
@@ -327,7 +328,7 @@ TEST_F(BoxTexts, EveryLineFitsTheScreen) {
     named10569.push_back(WithName(10569, name.c_str()));
   }
   std::vector<std::string> networkErrors;
-  for (int e = kNetOk - 1; e <= kNetErrUnknown + 1; ++e)
+  for (int e = kNetOk - 1; e <= kNetErrVersion + 1; ++e)
     if (e != kNetOk) networkErrors.push_back(TableText(static_cast<unsigned>(NetErrorTextId(e))));
   std::vector<std::string> hallOfFame, settings;
   for (const std::string& reason : SettingsFailureReasons()) {
@@ -344,6 +345,9 @@ TEST_F(BoxTexts, EveryLineFitsTheScreen) {
   lobby.insert(lobby.end(), networkErrors.begin(), networkErrors.end());
   lobby.insert(lobby.end(), named1042.begin(), named1042.end());
   lobby.insert(lobby.end(), named10569.begin(), named10569.end());
+  // Taken out in the middle of an event, as in the lobby.
+  std::vector<std::string> takenOut = named10569;
+  takenOut.push_back(TableText(10570));
   std::vector<std::string> newGame = {TableText(1044)};
   newGame.insert(newGame.end(), cannotLoad.begin(), cannotLoad.end());
   const BoxSite sites[] = {
@@ -351,12 +355,14 @@ TEST_F(BoxTexts, EveryLineFitsTheScreen) {
       {"frontend/ending_screen.cpp", hallOfFame},
       {"frontend/lobby_screen.cpp", lobby},
       {"frontend/main_menu_screen.cpp",
-       {TableText(10538), TableText(static_cast<unsigned>(NetErrorTextId(kNetErrLost))), TableText(1016),
+       {TableText(10538), TableText(static_cast<unsigned>(NetErrorTextId(kNetErrLost))),
+        TableText(static_cast<unsigned>(NetErrorTextId(kNetErrVersion))), TableText(1016),
         TableText(1017), TableText(1018), TableText(1019)}},
       {"frontend/new_game_screen.cpp", newGame},
       {"platform/main_loop.cpp", {TableText(1043)}},
       {"platform/window_events.cpp", {TableText(1008)}},
       {"screen/config.cpp", settings},
+      {"screen/game_screen_lockstep.cpp", takenOut},
   };
 
   std::set<std::string> showing, listed;

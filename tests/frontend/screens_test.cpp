@@ -37,6 +37,7 @@
 #include "shell/shell.h"
 #include "test_env.h"
 #include "tests/net/enet_test_util.h"
+#include "tests/net/join_wire.h"
 #include "tests/support/window_queue.h"
 
 namespace {
@@ -769,8 +770,9 @@ TEST_F(ScreensTest, APersonJoinsALobbyFullOfMachinesWithoutPlayers) {
     idle.back()->Discover(&found, 0);
     ASSERT_FALSE(found.empty());
     const int link = idle.back()->Connect(found[0]);
-    const uint8_t join[] = {netwire::kJoin, netsession::kProtocolVersion & 0xFF, 0, 0, 0};
-    idle.back()->Send(link, join, sizeof join);
+    host.Pump();
+    const std::vector<uint8_t> join = JoinPacket(TakeProve(idle.back().get(), link));
+    idle.back()->Send(link, join.data(), join.size());
     host.Pump();
   }
   ASSERT_NO_FATAL_FAILURE(FindsAndJoins(here));

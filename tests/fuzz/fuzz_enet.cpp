@@ -110,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // An honest ENet connection first: what it carries reaches the session.
   ENetHost* client = enet_host_create(nullptr, 1, 2, 0, 0);
+  if (client) client->checksum = enet_crc32;
   ENetSocket raw = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
   ENetAddress addr;
   enet_address_set_host(&addr, "127.0.0.1");

@@ -22,6 +22,7 @@
 #include "net/net_session_internal.h"
 #include "tests/net/enet_test_util.h"
 #include "tests/net/forged_requests.h"
+#include "tests/net/join_wire.h"
 #include "tests/net/net_test_util.h"
 #include "tests/support/debug_capture.h"
 
@@ -133,6 +134,7 @@ class RawMachine {
     enet_address_set_host(&a, ip);
     a.port = 0;
     host_ = enet_host_create(&a, 1, 2, 0, 0);
+    if (host_) host_->checksum = enet_crc32;
   }
   ~RawMachine() {
     if (host_) enet_host_destroy(host_);
@@ -193,8 +195,9 @@ class RawMachine {
   // Joins the session as a machine (the welcome's machine id, -1 refused).
   int Join(LoopbackHost& host) {
     Connect(host.port);
-    if (!Until([&] { return connected; }, [&] { host.Pump(); })) return -1;
-    Send({netwire::kJoin, netsession::kProtocolVersion & 0xFF, 0, 0, 0});
+    if (!Until([&] { return connected && !NonceOf(Last(netwire::kProve)).empty(); }, [&] { host.Pump(); }))
+      return -1;
+    Send(JoinPacket(NonceOf(Last(netwire::kProve))));
     if (!Until([&] { return !Last(netwire::kWelcome).empty(); }, [&] { host.Pump(); })) return -1;
     return Last(netwire::kWelcome)[1];
   }
@@ -277,6 +280,7 @@ class PlayerlessFlood {
         Machine m;
         m.host = enet_host_create(&a, 1, 2, 0, 0);
         if (!m.host) continue;
+        m.host->checksum = enet_crc32;
         ENetAddress to;
         enet_address_set_host(&to, "127.0.0.1");
         to.port = static_cast<uint16_t>(port);
@@ -290,14 +294,16 @@ class PlayerlessFlood {
         while (enet_host_service(m.host, &e, 0) > 0) {
           if (e.type == ENET_EVENT_TYPE_CONNECT) {
             m.linked = true;
-            if (join) {
-              const Bytes j = {netwire::kJoin, netsession::kProtocolVersion & 0xFF, 0, 0, 0};
-              enet_peer_send(m.peer, 0, enet_packet_create(j.data(), j.size(), ENET_PACKET_FLAG_RELIABLE));
-            }
           } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
             m.gone = true;
           } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-            m.welcomed |= e.packet->dataLength > 0 && e.packet->data[0] == netwire::kWelcome;
+            const Bytes p(e.packet->data, e.packet->data + e.packet->dataLength);
+            m.welcomed |= !p.empty() && p[0] == netwire::kWelcome;
+            // The host's first word on the link, which the join echoes.
+            if (join && !NonceOf(p).empty()) {
+              const Bytes j = JoinPacket(NonceOf(p));
+              enet_peer_send(m.peer, 0, enet_packet_create(j.data(), j.size(), ENET_PACKET_FLAG_RELIABLE));
+            }
             enet_packet_destroy(e.packet);
           }
         }
@@ -596,8 +602,9 @@ TEST_F(NetAdmission, AMachineWithoutAPlayerLearnsNothingAndIsTakenOut) {
 }
 
 // Connections that never join are dropped after the join window, however
-// busily they ping; one address holds no more than its share of peer slots
-// meanwhile, and a joined machine is not touched by the window.
+// busily they ping; until they show whose they are they hold no share of
+// their address (more of them than an address may hold get in, and keep
+// nobody out), and a joined machine is not touched by the window.
 TEST_F(NetAdmission, ConnectionsThatNeverJoinAreDroppedWhateverTheySend) {
   LoopbackHost host;
   ASSERT_TRUE(host.Start());
@@ -622,24 +629,21 @@ TEST_F(NetAdmission, ConnectionsThatNeverJoinAreDroppedWhateverTheySend) {
       m->Send({netwire::kPing});
     }
   };
-  idle[0]->Until([&] { return connected() >= 8; }, serviceAll, 4000ms);
-  // More time for any that the limit should not have let in.
+  EXPECT_TRUE(idle[0]->Until([&] { return connected() == 12; }, serviceAll, 4000ms))
+      << connected() << " of 12 got in: links that show nothing took a share of their address";
+  // The host's side of the last handshakes finishes a round trip later.
   idle[0]->Until([] { return false; }, serviceAll, 300ms);
-  EXPECT_EQ(connected(), 8);
-  // The ones kept out stop trying (they would take the freed slots later).
-  std::erase_if(idle, [](const std::unique_ptr<RawMachine>& m) { return !m->connected; });
-  ASSERT_FALSE(idle.empty());
 
   host.clock.Advance(4900);
   idle[0]->Until([] { return false; }, serviceAll, 100ms);
-  EXPECT_EQ(connected(), 8) << "still within the join window";
+  EXPECT_EQ(connected(), 12) << "still within the join window";
   host.clock.Advance(200);
   auto allDropped = [&] {
     for (auto& m : idle)
       if (m->connected) return false;
     return true;
   };
-  EXPECT_TRUE(idle[0]->Until(allDropped, serviceAll, 2000ms));
+  EXPECT_TRUE(idle[0]->Until(allDropped, serviceAll, 2000ms)) << connected() << " of 12 still linked";
   EXPECT_TRUE(member.connected);
   EXPECT_FALSE(member.disconnected);
 }

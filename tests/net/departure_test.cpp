@@ -156,12 +156,12 @@ struct VoteCase {
 // Four machines play; some stop hearing others; the players press 'D'. A
 // machine is dropped only when every remaining machine has stopped hearing
 // it and they all agreed; the others play on with the computer in its place.
+// (Two that lose each other while the others hear both are the host's
+// business before anybody is asked: TakeOut below.)
 TEST(DropVote, WhoIsDroppedFollowsWhoHearsWhom) {
   const VoteCase cases[] = {
       {"nobody hears 3", {{0, 3}, {1, 3}, {2, 3}}, {0, 1, 2, 3}, {3}},
-      {"only 0 misses 3", {{0, 3}}, {0, 1, 2, 3}, {}},
       {"nobody hears 2 and 3", {{0, 2}, {1, 2}, {3, 2}, {0, 3}, {1, 3}, {2, 3}}, {0, 1}, {2, 3}},
-      {"0 and 1 miss each other", {{0, 1}, {1, 0}}, {0, 1, 2, 3}, {}},
       {"nobody hears the host", {{1, 0}, {2, 0}, {3, 0}}, {1, 2, 3}, {0}},
       {"3 is silent but 2 does not vote", {{0, 3}, {1, 3}, {2, 3}}, {0, 1}, {}},
   };
@@ -204,6 +204,70 @@ TEST(DropVote, WhoIsDroppedFollowsWhoHearsWhom) {
       }
     }
     if (!c.dropped.empty()) ExpectSameFrames(seats, remaining);
+  }
+}
+
+// Two machines stop hearing each other in the middle of an event (one way
+// or both) while the others still hear both: a firewall rule, a router that
+// forgets a mapping. Left alone, each would wait for the other's input and
+// everybody for theirs. The host takes the later of the two out before
+// anybody is asked what to do: it is told whom it could not reach and plays
+// on alone, and the others give its athlete to the computer at one frame
+// and play on in step.
+TEST(TakeOut, TwoMachinesThatLoseEachOtherInAnEvent) {
+  struct Case {
+    const char* name;
+    int machines;
+    std::set<std::pair<int, int>> deaf;  // (listener, speaker)
+    int out;
+    int unreachable;
+  };
+  const Case cases[] = {
+      {"the host and a member of three", 3, {{0, 2}, {2, 0}}, 2, 0},
+      {"the host and a member of four", 4, {{0, 1}, {1, 0}}, 1, 0},
+      {"two members of four", 4, {{1, 2}, {2, 1}}, 2, 1},
+      {"the host no longer hears a member", 4, {{0, 3}}, 3, 0},
+      {"a member no longer hears the host", 3, {{1, 0}}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetGame g(41);
+    g.Start(c.machines);
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < c.machines; ++i) g[i].session.SetTimeoutMs(1u << 30);  // silent, never timed out
+    std::vector<Seat> seats = Seats(g);
+    Play(g, seats, 2000, [&] { return AllAt(g, 10); });
+    ASSERT_TRUE(AllAt(g, 10));
+    Deafen(g, c.deaf);
+    std::vector<int> others;
+    for (int i = 0; i < c.machines; ++i)
+      if (i != c.out) others.push_back(i);
+    const int32_t cut = g[others[0]].lockstep->syncPoint();
+    Play(g, seats, 3000, [&] {
+      for (int i : others)
+        if (g[i].lockstep->syncPoint() < cut + 60) return false;
+      return true;
+    });
+    const std::string told = "This machine could not reach PLAYER" + std::to_string(c.unreachable) +
+                             "'s\nmachine, so the host took it out of the game.\nA firewall or a network that "
+                             "keeps its machines\napart stands between them.";
+    EXPECT_EQ(g[c.out].mode, 0) << "it plays on alone";
+    EXPECT_EQ(g[c.out].ui.takenOut, std::vector<std::string>{told});
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(g[c.out].players[s].human, s == c.out ? 1 : 0) << s;
+    const int32_t takenOver = TakenOverAt(seats[others[0]], c.out);
+    EXPECT_GE(takenOver, cut - 1);
+    for (int i : others) {
+      EXPECT_EQ(seats[i].last, 0) << i;
+      EXPECT_GE(g[i].lockstep->syncPoint(), cut + 60) << "machine " << i << " plays on";
+      EXPECT_EQ(g[i].mode, 2) << i;
+      EXPECT_EQ(g[i].session.GetSlotState(c.out), kSlotFree) << i;
+      EXPECT_EQ(g[i].players[c.out].human, 0) << i;
+      EXPECT_EQ(TakenOverAt(seats[i], c.out), takenOver) << i;
+      EXPECT_TRUE(g[i].ui.takenOut.empty()) << i;
+      for (const std::string& box : g[i].ui.boxes)
+        EXPECT_EQ(box.find("No response"), std::string::npos) << "machine " << i << " was asked: " << box;
+    }
+    ExpectSameFrames(seats, others);
   }
 }
 

@@ -494,6 +494,7 @@ TEST(NetEnet, OversizedPacketsNeverReachTheSession) {
   ASSERT_TRUE(hostT->Listen("BIG"));
   ENetHost* rogue = enet_host_create(nullptr, 1, 2, 0, 0);
   ASSERT_NE(rogue, nullptr);
+  rogue->checksum = enet_crc32;
   ENetAddress to;
   enet_address_set_host(&to, "127.0.0.1");
   to.port = static_cast<uint16_t>(port);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "net/net_session_internal.h"
+#include "tests/net/join_wire.h"
 #include "tests/net/net_test_util.h"
 #include "tests/support/debug_capture.h"
 
@@ -76,7 +77,8 @@ class Rogue {
     t_->Discover(&found, 0);
     if (found.empty()) return false;
     link_ = t_->Connect(found[0]);
-    Raw({netwire::kJoin, netsession::kProtocolVersion & 0xFF, 0, 0, 0});
+    host.Pump();
+    Raw(JoinPacket(TakeProve(t_.get(), link_)));
     std::vector<uint8_t> add(2 + kNetNameSize, 0);
     add[0] = netwire::kAdd;
     add[1] = 1;
@@ -251,7 +253,11 @@ TEST(NetHostile, HostileHostCannotCrashAClient) {
   auto serve = [&] {
     NetTransportEvent ev;
     while (hostT->Poll(&ev)) {
-      if (ev.kind == NetTransportEvent::kConnected) hostLink = ev.link;
+      if (ev.kind == NetTransportEvent::kConnected) {
+        hostLink = ev.link;
+        const std::vector<uint8_t> prove = {netwire::kProve, 1, 2, 3, 4, 5, 6, 7, 8};
+        hostT->Send(hostLink, prove.data(), prove.size());
+      }
       if (ev.kind != NetTransportEvent::kReceived) continue;
       if (ev.data[0] == netwire::kJoin) {
         std::vector<uint8_t> w = {netwire::kWelcome, 1, 0, 0};
@@ -474,8 +480,8 @@ TEST(NetHostile, AMemberCannotShutOutANewcomer) {
     r.t->Discover(&found, 0);
     ASSERT_FALSE(found.empty());
     r.toHost = r.t->Connect(found[0]);
-    const uint16_t port = r.t->LocalPort();
-    std::vector<uint8_t> j = {netwire::kJoin, netsession::kProtocolVersion & 0xFF, 0, static_cast<uint8_t>(port), static_cast<uint8_t>(port >> 8)};
+    host.session.Pump();
+    const std::vector<uint8_t> j = JoinPacket(TakeProve(r.t.get(), r.toHost), r.t->LocalPort());
     r.t->Send(r.toHost, j.data(), j.size());
     host.session.Pump();
     NetTransportEvent ev;

@@ -208,7 +208,7 @@ TEST(NamedHostUnderTheFlood, TheHostEchoesTheWordOfAQuestionWithRoomForIt) {
   const std::string store = WriteLoopbackSettings(port, false);
   auto hostT = MakeEnetTransport();
   ASSERT_TRUE(hostT);
-  ASSERT_TRUE(hostT->Listen(kHostName));  // answers of 12, 16 and 20 bytes
+  ASSERT_TRUE(hostT->Listen(kHostName));  // answers of 12, 16, 20 and 26 bytes
   const int asker = NonBlockingUdp("127.0.0.3");
   ASSERT_GE(asker, 0);
   constexpr uint32_t kWord = 0xC0FFEE11u;
@@ -217,7 +217,9 @@ TEST(NamedHostUnderTheFlood, TheHostEchoesTheWordOfAQuestionWithRoomForIt) {
     size_t answer;  // 0: none
     bool echoed;
   };
-  const Case cases[] = {{11, 0, false}, {12, 12, false}, {19, 16, false}, {20, 20, true}, {30, 20, true}};
+  const Case cases[] = {{11, 0, false},  {12, 12, false}, {19, 16, false},
+                        {20, 20, true},  {25, 20, true},  {26, 26, true},
+                        {36, 26, true}};
   for (const Case& c : cases) {
     Bytes q(c.size, 0);
     std::memcpy(q.data(), "KLQ1", 4);

@@ -51,6 +51,7 @@ class ScriptedUi : public LockStepUi {
     }
   }
   void AddMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowTakenOut(const std::string& text) override { takenOut.push_back(text); }
   void BlankScreen() override { ++blanks; }
 
   int slot = 0;
@@ -61,6 +62,7 @@ class ScriptedUi : public LockStepUi {
   std::deque<char> keys;
   std::vector<std::string> boxes;
   std::vector<std::string> messages;
+  std::vector<std::string> takenOut;
 };
 
 // The packed state a slot sends for its n-th read (map bytes reordered).
