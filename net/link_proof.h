@@ -31,7 +31,6 @@ class LinkProof {
   // A member's link presented the word the host gave for the pair.
   void Prove() { proven_ = true; }
   bool proven() const { return proven_; }
-  bool vouched() const { return vouched_; }
   // Whether it may give way to a newcomer's link: it has shown nothing.
   bool MayGiveWay() const { return !proven_ && !vouched_; }
   uint32_t Age(uint32_t now) const { return now - opened_; }

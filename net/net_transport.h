@@ -127,7 +127,10 @@ class NetTransport {
   virtual bool NamedHost(NetSessionInfo* out) const { return false; }
   // Starts a link to a host or to another member of the session; the link
   // id (>= 0), or -1. A kConnected or kDisconnected event for it follows.
-  // From then on this machine takes links from others too.
+  // From then on this machine takes links from others too. The request
+  // carries the session's cookie, when the host's answer gave one, so that
+  // the host knows it among requests that others send in this machine's
+  // name.
   virtual int Connect(const NetSessionInfo& session) = 0;
   // A link to another member of the session, as Connect, whose request
   // carries `mark` (drawn from the word the host gave for the pair), and the
