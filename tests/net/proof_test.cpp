@@ -214,13 +214,17 @@ TEST_F(EnetProof, HandshakesFinishedBlindHoldNoShareOfTheirAddress) {
     forgers.push_back(s);
     const uint32_t id = 0x5000u + static_cast<uint32_t>(k);
     SendFrom(s, port_, ConnectRequest(id));
-    std::this_thread::sleep_for(10ms);  // the host has answered, unread
-    for (int index = 0; index < 16; ++index)
-      for (int session = 0; session < 4; ++session) SendFrom(s, port_, BlindAcknowledgement(index, session, id));
-    // Within the share of handshakes under way; the blind links themselves
-    // would fill the share of links.
-    const auto end = std::chrono::steady_clock::now() + 1s;
-    while (linked < k + 1 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    // The acknowledgements again and again until the link is up (an
+    // acknowledgement that comes before the host has answered counts for
+    // nothing), one handshake at a time: within the share of handshakes
+    // under way, where the blind links themselves would fill the share of
+    // links.
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (linked < k + 1 && std::chrono::steady_clock::now() < end) {
+      for (int index = 0; index < 16; ++index)
+        for (int session = 0; session < 4; ++session) SendFrom(s, port_, BlindAcknowledgement(index, session, id));
+      std::this_thread::sleep_for(20ms);
+    }
   }
   EXPECT_EQ(linked, kBlind) << "the forger finished his handshakes blind";
   ENetHost* machine = OwnHost("127.0.0.2");
