@@ -28,12 +28,15 @@
 #include "platform/presenter.h"
 #include "platform/single_instance.h"
 #include "platform/window_events.h"
+#include "tests/support/game_process.h"
 #include "tests/support/own_namespace.h"
 #include "tests/support/x_server.h"
 
 extern char** environ;
 
 namespace {
+
+using game_process::SelfPath;
 
 using Env = std::map<std::string, std::string>;  // value "\x01" removes the variable
 const std::string kUnset = "\x01";
@@ -553,14 +556,6 @@ TEST_F(GameProcessTest, CopyStartedWhileTheLastOneLeavesWaitsForIt) {
   EXPECT_TRUE(ExitedZero(next)) << next.status << "\n" << log;
   EXPECT_EQ(log.find("Another copy"), std::string::npos) << log;
   EXPECT_NE(log.find("main menu reached"), std::string::npos) << log;
-}
-
-std::string SelfPath() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  buf[n] = '\0';
-  return buf;
 }
 
 // The copies of the tests below run as a plain user: root may write a
