@@ -3,6 +3,7 @@ second copy refused, the intro skipped to the menu and QUIT, the player told
 why a joystick cannot be set up, and presses made while the next screen is
 built.
 """
+import fcntl
 import os
 import signal
 import time
@@ -42,22 +43,12 @@ def second_copy_refused(s):
     # old one shows its credits picture and shuts down, the new one waits for
     # it and then starts as the only copy. A starved copy takes the QUIT some
     # frames after the key, and a copy started before that finds one that is
-    # not leaving: so the new one starts once the lock file says "leaving".
+    # not leaving: so the new one starts once the first says it is leaving.
     skip_intro(s, first)
     menu = main_menu(s, first, "03-main-menu")
     choose_row(first, MENU_QUIT, menu)
-    lock = os.path.join(s.env["XDG_RUNTIME_DIR"], "kelvanthrop.lock")
-    deadline = time.monotonic() + 60
-    leaving = False
-    while not leaving and time.monotonic() < deadline and first.alive():
-        try:
-            with open(lock, "rb") as f:
-                leaving = f.read().startswith(b"leaving")
-        except OSError:
-            pass
-        if not leaving:
-            time.sleep(0.05)
-    check(leaving or not first.alive(), "the first copy says in its lock file that it is leaving")
+    leaving = wait_until_leaving(first, s.env["XDG_RUNTIME_DIR"], 60)
+    check(leaving, "the first copy says that it is leaving (its lock on the runtime directory shared)")
     third = s.start()
     status = first.wait_exit(90)
     check(status == 0, "the first copy ends after QUIT with status 0 (got %s)" % status)
@@ -70,6 +61,28 @@ def second_copy_refused(s):
     third.proc.send_signal(signal.SIGTERM)
     status = third.wait_exit(60)
     check(status == 0, "the new copy ends on SIGTERM with status 0 (got %s)" % status)
+
+
+def wait_until_leaving(game, folder, seconds):
+    """Whether game was seen leaving within seconds: a running copy holds
+    its lock on the folder (the runtime directory) whole, a leaving one
+    shared. A shared lock of our own can be had beside a leaving copy's,
+    never beside a running one's; it is let go at once, so that it never
+    holds up a copy that starts meanwhile (that copy takes the lock whole).
+    False when the game ended first or the time ran out."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and game.alive():
+        fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            fcntl.flock(fd, fcntl.LOCK_SH | fcntl.LOCK_NB)
+            fcntl.flock(fd, fcntl.LOCK_UN)
+            return game.alive()
+        except BlockingIOError:
+            pass
+        finally:
+            os.close(fd)
+        time.sleep(0.05)
+    return False
 
 
 def intro_menu_quit(s):
