@@ -212,7 +212,11 @@ int NewGameScreen::LoadGame(int slot) {
 }
 
 int NewGameScreen::Run() {
-  if (!DelayElapsed(timer_, 65)) return 0;
+  // The screen waits on its players (in the network lobby on the other
+  // machines too): at the unpaced game speed it still sleeps its period,
+  // where a wait that returned at once would spin.
+  const int period = GameSpeedPeriod(g_gameSpeed, 65);
+  if (!PeriodElapsed(timer_, period > 0 ? period : 65)) return 0;
   ++frame_;
   const int stateBefore = state_;
   const int slotBefore = slot_;

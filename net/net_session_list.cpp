@@ -83,6 +83,14 @@ bool NetSession::TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t 
         named.thisMachine = a.thisMachine;
         named.fromNamedHost = true;
         foundHeard_[0] = now;
+        // Now that it is known, a row found before by another way (another
+        // copy here heard by loopback as well) is this one.
+        for (size_t i = found_.size(); i-- > 1;) {
+          if (!SameSession(found_[0], found_[i])) continue;
+          found_.erase(found_.begin() + static_cast<long>(i));
+          foundHeard_.erase(foundHeard_.begin() + static_cast<long>(i));
+          changed = true;
+        }
         continue;
       }
       if (SameSession(named, a)) continue;

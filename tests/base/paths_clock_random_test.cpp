@@ -10,12 +10,13 @@
 #include "base/clock.h"
 #include "base/paths.h"
 #include "base/random.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 TEST(Paths, ResolvesMixedCaseAndBackslashes) {
-  fs::path root = fs::temp_directory_path() / "kel_paths_test";
-  fs::remove_all(root);
+  const fs::path root = OwnTempFolder("kel_paths_test");
+  ASSERT_FALSE(root.empty());
   fs::create_directories(root / "menu" / "txt");
   std::ofstream(root / "menu" / "txt" / "genhelp.txt") << "x";
 

@@ -3,6 +3,7 @@ second copy refused, the intro skipped to the menu and QUIT, the player told
 why a joystick cannot be set up, and presses made while the next screen is
 built.
 """
+import fcntl
 import os
 import signal
 import time
@@ -42,22 +43,12 @@ def second_copy_refused(s):
     # old one shows its credits picture and shuts down, the new one waits for
     # it and then starts as the only copy. A starved copy takes the QUIT some
     # frames after the key, and a copy started before that finds one that is
-    # not leaving: so the new one starts once the lock file says "leaving".
+    # not leaving: so the new one starts once the first says it is leaving.
     skip_intro(s, first)
     menu = main_menu(s, first, "03-main-menu")
     choose_row(first, MENU_QUIT, menu)
-    lock = os.path.join(s.env["XDG_RUNTIME_DIR"], "kelvanthrop.lock")
-    deadline = time.monotonic() + 60
-    leaving = False
-    while not leaving and time.monotonic() < deadline and first.alive():
-        try:
-            with open(lock, "rb") as f:
-                leaving = f.read().startswith(b"leaving")
-        except OSError:
-            pass
-        if not leaving:
-            time.sleep(0.05)
-    check(leaving or not first.alive(), "the first copy says in its lock file that it is leaving")
+    leaving = wait_until_leaving(first, s.env["XDG_RUNTIME_DIR"], 60)
+    check(leaving, "the first copy says that it is leaving (its lock on the runtime directory shared)")
     third = s.start()
     status = first.wait_exit(90)
     check(status == 0, "the first copy ends after QUIT with status 0 (got %s)" % status)
@@ -70,6 +61,28 @@ def second_copy_refused(s):
     third.proc.send_signal(signal.SIGTERM)
     status = third.wait_exit(60)
     check(status == 0, "the new copy ends on SIGTERM with status 0 (got %s)" % status)
+
+
+def wait_until_leaving(game, folder, seconds):
+    """Whether game was seen leaving within seconds: a running copy holds
+    its lock on the folder (the runtime directory) whole, a leaving one
+    shared. A shared lock of our own can be had beside a leaving copy's,
+    never beside a running one's; it is let go at once, so that it never
+    holds up a copy that starts meanwhile (that copy takes the lock whole).
+    False when the game ended first or the time ran out."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and game.alive():
+        fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            fcntl.flock(fd, fcntl.LOCK_SH | fcntl.LOCK_NB)
+            fcntl.flock(fd, fcntl.LOCK_UN)
+            return game.alive()
+        except BlockingIOError:
+            pass
+        finally:
+            os.close(fd)
+        time.sleep(0.05)
+    return False
 
 
 def intro_menu_quit(s):
@@ -123,26 +136,47 @@ def joystick_box(s):
 
 # ---------------------------------------------------------------- one press, one screen
 
-def press_during_handover(game, throttle, key, name, next_up, seconds=30):
-    """Waits until the window goes dark between two screens (the old one
-    gone, the next one being built), holds the game there and, while the
-    next screen is not up yet (next_up: its picture fully faded in, which
-    comes last), presses key as a person does (about a fifth of a second):
-    the press waits in the window's queue while the next screen is built.
-    False when no dark moment came, or the next screen was up by then."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if game.shot(name).lit_share() >= 0.01:
-            continue
-        throttle.freeze()
-        try:
-            if next_up(game.shot(name)):
+def press_during_handover(game, throttle, leave, key, name, next_up, running_s=4.0, seconds=240,
+                          slice_s=0.01):
+    """leave() (the press that ends the screen shown) and then, while the
+    next screen is being built, key pressed as a person does (about a fifth
+    of a second); whether that press was made. The game is held stopped
+    (throttle.freeze) and let go a hundredth of a second at a time, with a
+    screenshot after each (game.run_for), so that no moment of the handover
+    goes unseen however long a screenshot takes on a busy machine: both
+    presses are made with the game stopped and wait in the window's queue
+    until it runs again. key is pressed on the first screenshot that shows
+    the window dark (the old screen gone, the next one being built) while
+    the next screen is not up (next_up: its picture fully faded in, which
+    comes last). False when the next screen was seen up first, or no dark
+    moment came within running_s of the game's running (leave() was not
+    taken) or seconds in all."""
+    dark = lambda shot: shot.lit_share() < 0.01
+    throttle.freeze()
+    try:
+        leave()
+        step = game.s.begin(name, "press_during_handover, a hundredth of a second at a time", dark, seconds)
+        looks = step.looks(dark)
+        deadline = time.monotonic() + seconds
+        for n in range(1, round(running_s / slice_s) + 1):
+            if time.monotonic() > deadline:
+                break
+            game.run_for(slice_s)
+            shot = game.shot(name)
+            if next_up(shot):
+                step.notes.append("the next screen up after %d moments of running" % n)
+                step.end("gave up")
                 return False
-            game.hold(key, 0.2)
-            return True
-        finally:
-            throttle.thaw()
-    return False
+            if looks(shot):
+                game.hold(key, 0.2)
+                print("  (%s: the window dark after %d moments of running, %.1f s)"
+                      % (name, n, time.monotonic() - step.began), flush=True)
+                step.end("reached")
+                return True
+        step.end("gave up")
+        return False
+    finally:
+        throttle.thaw()
 
 
 def stays_main_menu(game, name, in_menu, seconds=4.0):
@@ -167,13 +201,15 @@ def stays_main_menu(game, name, in_menu, seconds=4.0):
 
 
 def presses_during_handovers(s):
-    """On a busy machine (the game slowed to a quarter), a press made while
-    the next screen is being built belongs to the screen the player saw,
-    not to the next: a Return after the Escape that skips a cut-scene (the
-    credits, whose end leads to the menu as the intro's last clip does)
-    does not choose CHAMPIONSHIP in the menu that comes up, and one after
-    the Return that closes the hall of fame does not either. Keys are held
-    for a fifth of a second or less, as a person presses them."""
+    """On a busy machine (the game slowed to a quarter; over each handover
+    held stopped and let go a moment at a time, so that no moment of it goes
+    unseen), a press made while the next screen is being built belongs to
+    the screen the player saw, not to the next: a Return after the Escape
+    that skips a cut-scene (the credits, whose end leads to the menu as the
+    intro's last clip does) does not choose CHAMPIONSHIP in the menu that
+    comes up, and one after the Return that closes the hall of fame does
+    not either. Keys are held for a fifth of a second or less, as a person
+    presses them."""
     game = s.start()
     game.find_window()
     skip_intro(s, game)
@@ -187,8 +223,8 @@ def presses_during_handovers(s):
         choose_row(game, MENU_CREDITS, menu)
         wait_for(game, "04-credits", lambda shot: shot.lit_share() > 0.05 and not in_menu(shot), 60)
         throttle.slow()
-        game.hold("Escape", 0.15)
-        check(press_during_handover(game, throttle, "Return", "05-before-menu", in_menu),
+        check(press_during_handover(game, throttle, lambda: game.hold("Escape", 0.15), "Return",
+                                    "05-before-menu", in_menu),
               "Return pressed while the menu was being built")
         menu = stays_main_menu(game, "06-main-menu", in_menu)
 
@@ -204,9 +240,8 @@ def presses_during_handovers(s):
         for _ in range(3):
             if not hall_up(game.shot("07-hall-of-fame")):
                 break
-            game.hold("Return", 0.15)
-            pressed = press_during_handover(game, throttle, "Return", "08-before-menu", in_menu,
-                                            seconds=8)
+            pressed = press_during_handover(game, throttle, lambda: game.hold("Return", 0.15), "Return",
+                                            "08-before-menu", in_menu, running_s=2.0)
             if pressed:
                 break
         check(pressed, "Return pressed while the menu was being built again")

@@ -790,6 +790,51 @@ TEST_F(ScreensTest, APersonJoinsALobbyFullOfMachinesWithoutPlayers) {
   EXPECT_STREQ(host.GetPlayerName(1), "GUEST");
 }
 
+// The new-game screen waits on its players, and in the network lobby on the
+// other machines: it sleeps to the end of its period between two frames at
+// every game speed, the unpaced one (the speed code 5, and the lobby's
+// process tests) too, where a wait that returned at once made the host
+// waiting in its lobby spin. Frames asked for back to back (the main loop's
+// way) each come a whole period after the last, on the clock the screen
+// sleeps on.
+TEST_F(ScreensTest, TheNewGameScreenAndTheLobbySleepBetweenFramesAtEverySpeed) {
+  const int32_t savedSpeed = g_gameSpeed;
+  for (const bool lobby : {false, true}) {
+    TwoMachines net(clock_);
+    if (lobby) {
+      ASSERT_EQ(net.here.SelectProvider(1, 0), kNetOk);
+      g_playMode = 2;
+    } else {
+      g_playMode = 0;
+    }
+    NewGameScreen* ng = Make<NewGameScreen>();
+    Steps(25);
+    Type("host");
+    Tap(kVkReturn);
+    // The athlete and the country taken: the host waits for the others.
+    ASSERT_EQ(ng->State(), 2);
+    Tap(kVkControl);
+    for (int i = 0; i < 200 && ng->State() != 3; ++i) Step();
+    ASSERT_EQ(ng->State(), 3);
+    Tap(kVkControl);
+    ASSERT_EQ(ng->State(), 4) << (lobby ? "in the lobby" : "alone");
+    if (lobby) ASSERT_TRUE(net.here.IsHost());
+    for (const int speed : {4, 5, 6, 7}) {
+      SCOPED_TRACE(std::string(lobby ? "the lobby" : "alone") + ", speed " + std::to_string(speed));
+      g_gameSpeed = speed;
+      const uint32_t period = static_cast<uint32_t>(GameSpeedPeriod(speed, 65) > 0 ? GameSpeedPeriod(speed, 65) : 65);
+      ng->Run();  // the first frame at this speed
+      const uint32_t before = clock_.NowMs();
+      for (int frame = 0; frame < 20; ++frame) EXPECT_EQ(ng->Run(), 0);
+      EXPECT_EQ(clock_.NowMs() - before, 20 * period) << "each frame a period after the last";
+      EXPECT_EQ(ng->State(), 4);
+    }
+    g_gameSpeed = savedSpeed;
+    screen_.reset();
+  }
+  g_playMode = 0;
+}
+
 // A saved network game is taken up only by the host of a network game: a
 // machine that joined another's session is refused with the message and
 // leaves, and its records stay as the lobby has them.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "events/javelin_catch/jcd_file.h"
+#include "tests/support/temp_folder.h"
 
 using namespace jc;
 
@@ -114,8 +115,8 @@ TEST(JcdFile, DamagedFilesAreRefusedWithTheLineAtFault) {
 }
 
 TEST(JcdFile, FilesOnDiskThroughTheDataReader) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "jcd_file_test";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = OwnTempFolder("jcd_file_test");
+  ASSERT_FALSE(dir.empty());
   const std::string path = (dir / "Stud.jcd").string();
   JcdData d;
   EXPECT_EQ(LoadJcdFile((dir / "missing.jcd").string().c_str(), &d), kJcdErrOpen);

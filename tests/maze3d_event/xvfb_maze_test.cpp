@@ -86,7 +86,7 @@ TEST(MazeXvfbChild, Run) {
     run.game = StartGameToMainMenu(run.root, run.dir, run.log);
     ASSERT_GT(run.game, 0);
     ASSERT_GT(WaitForMainMenu(run.root), 0) << ReadFile(run.log);
-    StartTrainingEvent(run.root, 7, "ANNA");
+    ASSERT_TRUE(StartTrainingEvent(run.root, 7, "ANNA")) << ReadFile(run.log);
     auto shot = [&run](int n) { return run.root + "/data/sshot" + std::to_string(n) + ".bmp"; };
     const int taken = EnterEventUntilShown(run.root, [](const std::string& path) { return MazeShown(path, false); });
     ASSERT_TRUE(taken > 0 && MazeShown(shot(taken), false)) << ReadFile(run.log);

@@ -101,13 +101,9 @@ class PumpThread {
   std::thread thread_;
 };
 
-// Searches a few times (the host rations its answers) until a session is
-// found; false when none is.
-bool SearchUntilFound(NetSession& client) {
-  int found = 0;
-  for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
-  return found >= 1;
-}
+// Searches until a session is found (a busy host answers late); false
+// when none is within the cap.
+bool SearchUntilFound(NetSession& client) { return EnumUntilFound(client) >= 1; }
 
 // The session takes the network and searches until it finds the host.
 bool FindsTheHost(NetSession& client) {
@@ -855,8 +851,7 @@ TEST_F(NetAdmission, SearchPortIsNoReflector) {
     while (!stop) poll();
   });
   auto seeker = MakeEnetTransport();
-  std::vector<NetSessionInfo> found;
-  for (int i = 0; i < 5 && found.empty(); ++i) seeker->Discover(&found, 300);
+  std::vector<NetSessionInfo> found = DiscoverUntilFound(*seeker);
   stop = true;
   serve.join();
   ASSERT_EQ(found.size(), 1u);

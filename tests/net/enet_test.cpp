@@ -75,8 +75,7 @@ TEST(NetEnetChild, Client) {
   RegSetStorePath(store);
   NetSession session;
   ASSERT_EQ(session.SelectProvider(1, 0), kNetOk);
-  int found = 0;
-  for (int i = 0; i < 20 && found == 0; ++i) found = session.EnumSessions();
+  const int found = EnumUntilFound(session);
   ASSERT_GE(found, 1);
   int index = -1;
   for (int i = 0; i < found; ++i)
@@ -192,11 +191,7 @@ TEST(NetEnet, BroadcastSearchFindsASessionOnLoopback) {
   ASSERT_TRUE(hostT->Listen("BCAST"));
   PolledTransport server(hostT.get());
   auto seeker = MakeEnetTransport();
-  std::vector<NetSessionInfo> found;
-  // Asked again until the host answers: a busy machine's polling thread may
-  // take its time.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (found.empty() && std::chrono::steady_clock::now() < until) seeker->Discover(&found, 300);
+  std::vector<NetSessionInfo> found = DiscoverUntilFound(*seeker);
   server.Stop();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].name, "BCAST");
@@ -232,8 +227,7 @@ TEST(NetEnet, TypedAddressWithPortFindsTheHost) {
   EXPECT_TRUE(found.empty()) << "no address and no broadcast: only this machine's own game port is asked";
   for (const std::string typed : {"127.0.0.1:" + std::to_string(port), "localhost:" + std::to_string(port)}) {
     RegWriteString(kRegConfig, "NETHOST", typed.c_str());
-    found.clear();
-    for (int i = 0; i < 5 && found.empty(); ++i) seeker->Discover(&found, 300);
+    found = DiscoverUntilFound(*seeker);
     ASSERT_EQ(found.size(), 1u) << typed;
     EXPECT_EQ(found[0].name, "BYADDR");
     EXPECT_EQ(found[0].port, port);
@@ -262,8 +256,7 @@ TEST(NetEnet, ASessionOnThisMachineIsFoundWithoutABroadcast) {
   PolledTransport server(hostT.get());
   RegWriteString(kRegConfig, "NETBROADCAST", "");
   auto seeker = MakeEnetTransport();
-  std::vector<NetSessionInfo> found;
-  for (int i = 0; i < 5 && found.empty(); ++i) seeker->Discover(&found, 300);
+  std::vector<NetSessionInfo> found = DiscoverUntilFound(*seeker);
   server.Stop();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].name, "HERE");
@@ -347,14 +340,20 @@ TEST(NetEnet, OneHostFoundByTwoWaysIsOneSession) {
     EXPECT_EQ(a.port, port);
   }
   ASSERT_TRUE(viaRelay && direct) << "the host answered by both ways: " << answers.size() << " answers";
-  std::vector<NetSessionInfo> found;
-  seeker->Discover(&found, 300);
-  EXPECT_EQ(found.size(), 1u);
+  EXPECT_EQ(DiscoverUntilFound(*seeker).size(), 1u);
   seeker.reset();
 
   NetSession session([&](int) { return MakeEnetTransport(here); }, {"UDP NETWORK"});
   ASSERT_EQ(session.SelectProvider(1, 0), kNetOk);
-  for (int i = 0; i < 5 && session.EnumSessions() == 0; ++i) {
+  // The typed host's row stands first at once under the typed text, and
+  // takes the session's name when its own answer comes through the relay:
+  // the list is refreshed until then.
+  session.EnumSessions();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::string(session.GetSessionName(0) ? session.GetSessionName(0) : "") != "HOSTY" &&
+         std::chrono::steady_clock::now() < until) {
+    session.RefreshSessions();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::vector<std::string> names;
   for (int k = 0; session.GetSessionName(k); ++k) names.push_back(session.GetSessionName(k));
@@ -409,7 +408,7 @@ TEST(NetEnet, SearchEndsOnTimeUnderAFloodAndAStoppedClock) {
   Clock* saved = SetClock(&stopped);
   // A watchdog: a search that never ends fails the test instead of hanging it.
   std::thread watchdog([&] {
-    for (int i = 0; i < 1000 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 6000 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!stop) {
       std::fprintf(stderr, "the session search did not end\n");
       std::_Exit(1);
@@ -417,18 +416,27 @@ TEST(NetEnet, SearchEndsOnTimeUnderAFloodAndAStoppedClock) {
   });
   auto seeker = MakeEnetTransport();
   ASSERT_TRUE(seeker);
+  // The flood begins when its thread has heard the first question, which
+  // on a busy machine may come after that search has ended: searches go on
+  // until one hears the flood, and every one of them ends on time.
   std::vector<NetSessionInfo> found;
-  const auto began = std::chrono::steady_clock::now();
-  seeker->Discover(&found, 300);
-  const auto took = std::chrono::steady_clock::now() - began;
+  int searches = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    found.clear();
+    const auto began = std::chrono::steady_clock::now();
+    seeker->Discover(&found, 300);
+    const auto took = std::chrono::steady_clock::now() - began;
+    ++searches;
+    EXPECT_LT(took, std::chrono::seconds(3)) << "search " << searches;
+    EXPECT_GE(took, std::chrono::milliseconds(250)) << "search " << searches;
+  } while (found.empty() && std::chrono::steady_clock::now() < until);
   stop = true;
   watchdog.join();
   flood.join();
   SetClock(saved);
   close(answerer);
-  EXPECT_LT(took, std::chrono::seconds(3));
-  EXPECT_GE(took, std::chrono::milliseconds(250));
-  EXPECT_FALSE(found.empty());
+  EXPECT_FALSE(found.empty()) << "no search heard the flood in " << searches << " searches";
   EXPECT_LE(found.size(), 32u);  // no more than a menu could list
   seeker.reset();
   std::filesystem::remove_all(std::filesystem::path(store).parent_path());
@@ -458,9 +466,7 @@ TEST(NetEnet, GameClockDoesNotRuleTheNetwork) {
   });
   NetSession client;
   ASSERT_EQ(client.SelectProvider(1, 0), kNetOk);
-  int found = 0;
-  for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
-  ASSERT_GE(found, 1);
+  ASSERT_GE(EnumUntilFound(client), 1);
   const int joined = client.JoinSession(0);
   const int slot = joined == kNetOk ? client.AddLocalPlayer("GUEST") : -1;
   // Minutes go by on the game clock in an instant.

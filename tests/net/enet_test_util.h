@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/registry.h"
+#include "net/net_session.h"
 #include "net/net_transport.h"
 
 // A free UDP port on 127.0.0.1 whose next port is free too (the search port).
@@ -54,6 +56,32 @@ inline std::string WriteLoopbackSettings(int port, bool withHostAddress) {
   RegWriteString(kRegConfig, "NETBROADCAST", "127.255.255.255");
   RegWriteString(kRegConfig, "NETHOST", withHostAddress ? "127.0.0.1" : "");
   return path;
+}
+
+// A search waits for its answers, not for a number of searches: a busy
+// machine's host (its polling thread, or an answering thread of the test)
+// may answer late. Searches of waitMs each until one finds a session or
+// `cap` has passed; what the last one found.
+inline std::vector<NetSessionInfo> DiscoverUntilFound(NetTransport& seeker, uint32_t waitMs = 300,
+                                                      std::chrono::seconds cap = std::chrono::seconds(30)) {
+  std::vector<NetSessionInfo> found;
+  const auto until = std::chrono::steady_clock::now() + cap;
+  do {
+    found.clear();
+    seeker.Discover(&found, waitMs);
+  } while (found.empty() && std::chrono::steady_clock::now() < until);
+  return found;
+}
+
+// The same for a session's list: EnumSessions until it lists a session, for
+// up to `cap`; how many it lists.
+inline int EnumUntilFound(NetSession& session, std::chrono::seconds cap = std::chrono::seconds(30)) {
+  const auto until = std::chrono::steady_clock::now() + cap;
+  int found = 0;
+  do {
+    found = session.EnumSessions();
+  } while (found == 0 && std::chrono::steady_clock::now() < until);
+  return found;
 }
 
 // ip:port as a socket address (ip dotted, 127.0.0.x standing for another

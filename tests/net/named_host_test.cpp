@@ -170,6 +170,39 @@ TEST(NamedHost, NeverForgottenAndJoinedAtTheTypedPort) {
   EXPECT_EQ(s.script.dialled[0].port, kHostPort);
 }
 
+// The typed host is another copy of the game on this machine, typed by one
+// of this machine's addresses: the search also hears it by loopback, and
+// both answers carry its token. Whichever comes first, the list holds one
+// row for it, the typed one, once its own answer named it; a busy machine's
+// answers come in any order.
+TEST(NamedHost, ThisMachineHeardTwoWaysIsOneRowInEitherOrder) {
+  auto own = [](NetSessionInfo a) {
+    a.thisMachine = true;
+    return a;
+  };
+  const NetSessionInfo named = own(Answer("HOSTY", kHostIp, kHostPort, true, 4242));
+  const NetSessionInfo loopback = own(Answer("HOSTY", "127.0.0.1", kHostPort, false, 4242));
+  const NetSessionInfo otherCopy = own(Answer("OTHER", "127.0.0.1", kHostPort + 2, false, 99));
+  for (const bool loopbackFirst : {true, false}) {
+    SCOPED_TRACE(loopbackFirst ? "loopback's answer first" : "the typed host's own answer first");
+    Seeker s;
+    s.session.EnumSessions();
+    ASSERT_EQ(s.Rows(), std::vector<std::string>{kTypedRow});
+    if (loopbackFirst) {
+      s.Hear({loopback, otherCopy});
+      s.Hear({named});
+    } else {
+      s.Hear({named});
+      s.Hear({loopback, otherCopy});
+    }
+    const std::vector<std::string> want = {kNamedRow, "OTHER@127.0.0.1:30002"};
+    EXPECT_EQ(s.Rows(), want);
+    // Heard again and again by both ways, it stays one row.
+    for (int i = 0; i < 3; ++i) s.Hear({loopback, named, otherCopy});
+    EXPECT_EQ(s.Rows(), want);
+  }
+}
+
 // Another typed address takes the first row at the next search, under its
 // own text, and the old one's name goes with it; a cleared address leaves
 // the list to what answered. A session found before at the typed address

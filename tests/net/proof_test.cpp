@@ -279,9 +279,7 @@ TEST_F(EnetProof, ANewcomerWithTheHostsCookieJoinsOnItsFirstPressUnderForgedRequ
     clock.Advance(5000);  // the search's answers are rationed by the host's clock
     NetSession newcomer;
     ASSERT_EQ(newcomer.SelectProvider(1, 0), kNetOk);
-    int found = 0;
-    for (int i = 0; i < 10 && found == 0; ++i) found = newcomer.EnumSessions();
-    ASSERT_GE(found, 1);
+    ASSERT_GE(EnumUntilFound(newcomer), 1);
     EXPECT_NE(newcomer.FoundSession(0)->cookie, 0u) << "the answer carried a cookie";
     EXPECT_EQ(newcomer.JoinSession(0), kNetOk) << "the first press";
     newcomer.Close();
@@ -453,8 +451,7 @@ TEST_F(EnetProof, AHostOfAnotherVersionIsToldWhenTheJoinFails) {
       }
       std::this_thread::sleep_for(1ms);
     });
-    int found = 0;
-    for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
+    const int found = EnumUntilFound(client);
     answering.Stop();
     ASSERT_GE(found, 1) << c.what;
     client.SetWaitHook([&] { clock.Advance(100); });

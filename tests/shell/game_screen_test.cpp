@@ -330,9 +330,7 @@ TEST_F(ScreenTest, ALongLoadInANetworkGameKeepsTheMachineInTheSession) {
   NetSession client;
   NetSession* savedSession = g_netSession;
   g_netSession = &client;
-  int found = 0;
-  if (client.SelectProvider(1, 0) == kNetOk)
-    for (int i = 0; i < 5 && found == 0; ++i) found = client.EnumSessions();
+  const int found = client.SelectProvider(1, 0) == kNetOk ? EnumUntilFound(client) : 0;
   const int joined = found > 0 ? client.JoinSession(0) : -1;
   const int slot = joined == kNetOk ? client.AddLocalPlayer("GUEST") : -1;
   if (slot == 1) {

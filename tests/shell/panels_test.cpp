@@ -20,6 +20,7 @@
 #include "screen/game_screen.h"
 #include "screen/game_screen_services.h"
 #include "screen/options_menu.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -274,8 +275,8 @@ TEST_F(PanelsTest, OptionsOverlayResultsAndSettings) {
 }
 
 TEST(OptionsHelp, WrapsAndSurvivesBadFiles) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "kel_help_test";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = OwnTempFolder("kel_help_test");
+  ASSERT_FALSE(dir.empty());
   std::filesystem::path file = dir / "help3.txt";
   {
     std::ofstream out(file, std::ios::binary);
@@ -315,8 +316,8 @@ TEST(OptionsHelp, LongLinesWrapInLinearWorkAndFilesAreBounded) {
   }
   EXPECT_EQ(joined, text);
 
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "kel_help_bound_test";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = OwnTempFolder("kel_help_bound_test");
+  ASSERT_FALSE(dir.empty());
   std::filesystem::path file = dir / "genHelp.txt";
   std::ofstream(file, std::ios::binary) << std::string(4 << 20, 'X') << "\nTAIL\n";
   rows.clear();

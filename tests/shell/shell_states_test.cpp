@@ -26,6 +26,7 @@
 #include "shell/shell.h"
 #include "sound/sound.h"
 #include "tests/support/event_harness.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -402,9 +403,8 @@ TEST_F(ShellTest, ScreenshotsSkipNumbersThatExist) {
   Start();
   ToMenu();
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "kel_sshot_test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = OwnTempFolder("kel_sshot_test");
+  ASSERT_FALSE(dir.empty());
   std::ofstream(dir / "sshot1.bmp") << "older";
   std::ofstream(dir / "SSHOT3.BMP") << "older";
   String savedData = g_dataPath;

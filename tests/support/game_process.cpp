@@ -27,6 +27,16 @@ extern char** environ;
 
 namespace game_process {
 
+namespace {
+// The time limit the parent gives the child test, on the steady clock (the
+// same for every process of the machine), in this variable of the child's.
+const char kChildUntilVar[] = "KEL_XVFB_CHILD_UNTIL_MS";
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
 bool Executable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
 std::string ReadFile(const std::string& path) {
@@ -119,6 +129,9 @@ void RunSelfUnderXvfb(const std::string& dir, const std::string& filter,
   std::vector<std::string> childEnv = env;
   childEnv.push_back("DISPLAY=" + server.Display());
   childEnv.push_back("ASAN_OPTIONS=detect_leaks=0");
+  // The child's waits give up a while before this limit (ChildOutOfTime),
+  // leaving it the time to end the game and say what it saw.
+  childEnv.push_back(std::string(kChildUntilVar) + "=" + std::to_string(SteadyMs() + timeoutMs - timeoutMs / 6));
   pid_t pid = Spawn({SelfPath(), "--gtest_filter=" + filter}, childEnv, dir + "/child.log");
   int status = 0;
   bool ended = WaitEnd(pid, timeoutMs, &status);
@@ -238,20 +251,33 @@ int XdoGame(const std::string& args) {
   return std::system(cmd.c_str());
 }
 
-void StartTrainingEvent(const std::string& root, int n, const std::string& name) {
+bool StartTrainingEvent(const std::string& root, int n, const std::string& name) {
   auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   XdoGame("key Down");
   sleep(300);
   XdoGame("key Return");
-  sleep(1500);
-  // The picker has two rows of five events, event 1 at the top left.
-  for (int i = 0; i < (n - 1) % 5; ++i) {
-    XdoGame("key Right");
+  // The picker opens after the chosen row's flash, which a starved game
+  // draws slowly, and arrows pressed before it opened were the menu's: they
+  // are pressed once the picker is seen, and again until it highlights
+  // event n. Right steps to the next event (10 to 1), Down to the other row.
+  int shown = WaitForPicker(root, 30);
+  for (int tries = 0; shown > 0 && shown != n && tries < 5 && !ChildOutOfTime(); ++tries) {
+    int steps = (n - shown + 10) % 10;
+    std::string keys;
+    if (steps >= 5) {
+      keys += " Down";
+      steps -= 5;
+    }
+    for (; steps > 0; --steps) keys += " Right";
+    XdoGame("key --delay 200" + keys);
     sleep(300);
+    shown = WaitForPicker(root, 10);
   }
-  if (n > 5) {
-    XdoGame("key Down");
-    sleep(300);
+  if (shown != n) {
+    ADD_FAILURE() << "the training picker " << (shown > 0 ? "highlights event " + std::to_string(shown) : "never showed")
+                  << ", not event " << n << " (the last screenshot: " << ScreenshotPath(root, LastScreenshot(root))
+                  << ")";
+    return false;
   }
   XdoGame("key Return");
   // Letters typed while the new-game screen is still being built are not
@@ -265,6 +291,56 @@ void StartTrainingEvent(const std::string& root, int n, const std::string& name)
     sleep(1200);
   }
   sleep(1800);
+  return true;
+}
+
+int PickerEventShown(const std::string& shot) {
+  const std::vector<uint8_t> px = ScreenshotPixels(shot);
+  const std::vector<uint8_t> colours = BmpColourTable(shot);
+  if (px.empty() || colours.size() != 1024) return 0;
+  auto yellow = [&](uint8_t index) {
+    const uint8_t* c = &colours[4 * size_t(index)];  // blue, green, red
+    return c[2] > 200 && c[1] > 150 && c[0] < 100;
+  };
+  // The cells are 124 x 116 pixels from (5, 10), each picture 100 x 100
+  // at 11 pixels from the cell's left: the highlight is drawn in the strips
+  // of the cell beside its picture, which nothing else fills with yellow.
+  int lit = 0, event = 0;
+  for (int e = 1; e <= 10; ++e) {
+    const int x0 = 5 + 124 * ((e - 1) % 5), y0 = 10 + 116 * ((e - 1) / 5);
+    int yellowPixels = 0, pixels = 0;
+    for (int y = y0 + 21; y < y0 + 101; ++y)
+      for (int x = x0; x < x0 + 124; ++x) {
+        if (x >= x0 + 11 && x < x0 + 111) continue;  // the picture
+        ++pixels;
+        yellowPixels += yellow(px[size_t(y) * 640 + size_t(x)]) ? 1 : 0;
+      }
+    if (yellowPixels * 3 > pixels) {
+      ++lit;
+      event = e;
+    }
+  }
+  return lit == 1 ? event : 0;
+}
+
+int WaitForPicker(const std::string& root, int tries) {
+  for (int t = 0; t < tries && !ChildOutOfTime(); ++t) {
+    const int before = LastScreenshot(root);
+    PressScreenshotKeys();
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    const int taken = LastScreenshot(root);
+    if (taken == before) continue;
+    if (const int event = PickerEventShown(ScreenshotPath(root, taken))) return event;
+  }
+  return 0;
+}
+
+bool ChildOutOfTime() {
+  static const int64_t until = [] {
+    const char* v = std::getenv(kChildUntilVar);
+    return v ? std::strtoll(v, nullptr, 10) : int64_t(0);
+  }();
+  return until > 0 && SteadyMs() > until;
 }
 
 bool StartTrainingRun(const char* childVar, int n, TrainingRun* run) {
@@ -273,8 +349,7 @@ bool StartTrainingRun(const char* childVar, int n, TrainingRun* run) {
   run->log = run->dir + "/game.log";
   run->game = StartGameToMainMenu(run->root, run->dir, run->log);
   if (run->game <= 0) return false;
-  StartTrainingEvent(run->root, n, "ANNA");
-  return true;
+  return StartTrainingEvent(run->root, n, "ANNA");
 }
 
 int EnterEventAfterCutScene(const std::string& root) {
@@ -286,7 +361,7 @@ int EnterEventAfterCutScene(const std::string& root) {
 int EnterEventUntilShown(const std::string& root, const std::function<bool(const std::string&)>& shown, int tries) {
   auto shot = [&root](int n) { return root + "/data/sshot" + std::to_string(n) + ".bmp"; };
   int taken = EnterEventAfterCutScene(root);
-  for (int t = 0; !(taken > 0 && shown(shot(taken))) && t < tries; ++t) {
+  for (int t = 0; !(taken > 0 && shown(shot(taken))) && t < tries && !ChildOutOfTime(); ++t) {
     XdoGame("keydown Return sleep 0.3 keyup Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     XdoGame("keydown ctrl sleep 0.3 keyup ctrl");
@@ -313,7 +388,7 @@ int LastScreenshot(const std::string& root) {
 }
 
 void TakeScreenshots(const std::string& root, int before, int count, int intervalMs) {
-  for (int tries = 0; LastScreenshot(root) < before + count && tries < 4 * count; ++tries) {
+  for (int tries = 0; LastScreenshot(root) < before + count && tries < 4 * count && !ChildOutOfTime(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
     PressScreenshotKeys();
   }
@@ -350,7 +425,7 @@ namespace {
 int WaitForPalette(const std::string& root, const std::string& picture, int tries, bool escape) {
   const std::vector<uint8_t> want = BmpColourTable(root + picture);
   if (want.empty()) return 0;
-  for (int t = 0; t < tries; ++t) {
+  for (int t = 0; t < tries && !ChildOutOfTime(); ++t) {
     if (t > 0 && escape) {
       // Not there yet: Escape passes over a cut-scene and does nothing on
       // the main menu itself.
@@ -457,7 +532,7 @@ int EnterSavedChampionshipEvent(const std::string& root, const std::function<boo
   sleep(4000);
   // Out of each player's shop (its exit is one row up from the first item)
   // and past the cut-scene and the intro.
-  for (int tries = 0; tries < 60; ++tries) {
+  for (int tries = 0; tries < 60 && !ChildOutOfTime(); ++tries) {
     for (const std::string& key : keys) press(key.c_str());
     PressScreenshotKeys();
     sleep(900);
@@ -505,9 +580,10 @@ int StartEventRun(const char* childVar, bool twoPlayers, int pickerN, int saveAf
   int taken = 0;
   if (twoPlayers) {
     taken = EnterSavedChampionshipEvent(run->root, shown);
-  } else {
-    StartTrainingEvent(run->root, pickerN, "ANNA");
+  } else if (StartTrainingEvent(run->root, pickerN, "ANNA")) {
     taken = EnterEventUntilShown(run->root, shown);
+  } else {
+    return 0;
   }
   if (taken > 0 && shown(ScreenshotPath(run->root, taken))) return taken;
   ADD_FAILURE() << "the event did not show\n" << ReadFile(run->log);
@@ -590,7 +666,7 @@ int CheckAndKeepScreenshots(const std::string& root, int count, int minColours, 
 }
 
 int WaitForScreenshot(const std::string& root, const std::function<bool(const std::string&)>& shown, int tries) {
-  for (int t = 0; t < tries; ++t) {
+  for (int t = 0; t < tries && !ChildOutOfTime(); ++t) {
     const int before = LastScreenshot(root);
     PressScreenshotKeys();
     std::this_thread::sleep_for(std::chrono::milliseconds(850));
@@ -602,7 +678,7 @@ int WaitForScreenshot(const std::string& root, const std::function<bool(const st
 }
 
 int WaitForEventScreen(const std::string& root, int tries) {
-  for (int t = 0; t < tries; ++t) {
+  for (int t = 0; t < tries && !ChildOutOfTime(); ++t) {
     // Only a new picture counts: an older one (the main menu's) is no sign.
     const int before = LastScreenshot(root);
     PressScreenshotKeys();

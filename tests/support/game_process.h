@@ -87,8 +87,22 @@ pid_t StartGameToMainMenu(const std::string& root, const std::string& dir, const
 int XdoGame(const std::string& args);
 // From the main menu: SINGLE EVENT, event n (1..10) in the picker, then the
 // new game with an athlete called `name` (the first athlete and country
-// taken as offered), typed once the new-game screen is seen.
-void StartTrainingEvent(const std::string& root, int n, const std::string& name);
+// taken as offered), typed once the new-game screen is seen. The picker's
+// arrows are pressed once it is seen open, and Enter once it is seen to
+// highlight event n. False (and a test failure saying what the picker
+// showed) when it never showed or never highlighted event n.
+[[nodiscard]] bool StartTrainingEvent(const std::string& root, int n, const std::string& name);
+// The event (1..10) that the training picker highlights in one of the
+// game's screenshots (its frame around one of the ten pictures); 0 when the
+// screenshot shows no picker.
+int PickerEventShown(const std::string& shot);
+// Takes a screenshot about once a second until one shows the training
+// picker, at most `tries` of them: the event it highlights, 0 when none did.
+int WaitForPicker(const std::string& root, int tries);
+// Whether the child test is close to the time limit its parent set
+// (RunSelfUnderXvfb): its waits give up then, so that the child fails with
+// what it saw and the game's output instead of being killed silently.
+bool ChildOutOfTime();
 // The child test's start of an event run from the training picker: its work
 // folder, a screenshot root, the game started to the main menu and event n
 // chosen for ANNA. False when the test skipped (not inside the virtual X

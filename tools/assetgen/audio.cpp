@@ -1,10 +1,13 @@
 #include "tools/assetgen/audio.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,8 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -53,24 +58,30 @@ std::string ScratchWave() {
   return name;
 }
 
-// Reads a 16-bit mono WAVE written by espeak-ng.
-Samples ReadWave(const std::string& path) {
+// Reads a 16-bit mono WAVE written by espeak-ng; false when the file is not
+// a whole one. The synthesiser fills in the length of the samples when it
+// closes the file: a write cut short leaves a length the file does not hold.
+bool ReadWave(const std::string& path, Samples* out) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Samples s;
   size_t at = 12;
   int rate = kRate;
+  bool whole = false;
   while (at + 8 <= b.size()) {
     uint32_t len = uint32_t(b[at + 4]) | b[at + 5] << 8 | b[at + 6] << 16 | uint32_t(b[at + 7]) << 24;
     if (std::memcmp(&b[at], "fmt ", 4) == 0 && at + 16 <= b.size())
       rate = int(b[at + 12] | b[at + 13] << 8 | b[at + 14] << 16);
     if (std::memcmp(&b[at], "data", 4) == 0) {
-      size_t end = std::min(b.size(), at + 8 + size_t(len));
+      if (at + 8 + size_t(len) > b.size()) return false;
+      const size_t end = at + 8 + size_t(len);
       for (size_t i = at + 8; i + 1 < end; i += 2) s.push_back(int16_t(b[i] | b[i + 1] << 8) / 32768.0f);
+      whole = true;
       break;
     }
     at += 8 + len + (len & 1);
   }
+  if (!whole || b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0) return false;
   if (rate != kRate && rate > 0 && !s.empty()) {  // plain linear resampling
     Samples r(size_t(double(s.size()) * kRate / rate));
     for (size_t i = 0; i < r.size(); ++i) {
@@ -82,7 +93,25 @@ Samples ReadWave(const std::string& path) {
     }
     s.swap(r);
   }
-  return s;
+  out->swap(s);
+  return true;
+}
+
+// Whether a program of this name is on the PATH, looked for on disk: the
+// answer must not hang on whether a busy machine lets a shell start.
+bool OnPath(const char* name) {
+  const char* env = std::getenv("PATH");
+  const std::string path = env && *env ? env : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = path.find(':', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string dir = end > at ? path.substr(at, end - at) : ".";
+    const std::string file = dir + "/" + name;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -203,51 +232,92 @@ Samples Drums(const std::string& pattern, double bpm, int bars, double volume) {
   return out;
 }
 
-bool HaveSpeech() {
-  static const bool have = std::system("command -v espeak-ng >/dev/null 2>&1") == 0;
-  return have;
-}
+bool HaveSpeech() { return OnPath("espeak-ng"); }
 
 namespace {
 
-Samples Synthesise(const std::string& text, int voice) {
-  // Voice, pitch and speed of each athlete, then the judge.
-  static const struct { const char* voice; int pitch, speed; } kVoices[7] = {
-      {"en+m3", 25, 140}, {"en+m7", 10, 150}, {"en+m1", 35, 165}, {"en+f2", 60, 160},
-      {"en+m4", 80, 185}, {"en+m5", 99, 135}, {"en+m2", 45, 150}};
-  const auto& v = kVoices[std::clamp(voice, 0, 6)];
-  if (HaveSpeech()) {
-    const std::string file = ScratchWave();
-    std::string pitch = std::to_string(v.pitch), speed = std::to_string(v.speed);
-    const char* argv[] = {"espeak-ng", "-w", file.c_str(), "-v", v.voice, "-p", pitch.c_str(),
-                          "-s", speed.c_str(), "--", text.c_str(), nullptr};
-    // posix_spawn, not fork: cheap even from a large process.
-    pid_t pid = -1;
-    if (file.empty() ||
-        posix_spawnp(&pid, "espeak-ng", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
-      pid = -1;
+struct Voice {
+  const char* name;
+  int pitch, speed;
+};
+
+// One run of the synthesiser for the words: what it said, or false with
+// what went wrong (it could not be started, was killed, failed, or left no
+// whole sound file).
+bool SayOnce(const std::string& text, const Voice& v, Samples* out, std::string* why) {
+  const std::string file = ScratchWave();
+  if (file.empty()) {
+    *why = std::string("no scratch file: ") + std::strerror(errno);
+    return false;
+  }
+  const std::string pitch = std::to_string(v.pitch), speed = std::to_string(v.speed);
+  const char* argv[] = {"espeak-ng", "-w", file.c_str(), "-v", v.name, "-p", pitch.c_str(),
+                        "-s", speed.c_str(), "--", text.c_str(), nullptr};
+  // posix_spawn, not fork: cheap even from a large process.
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, "espeak-ng", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+  bool said = false;
+  if (spawned != 0) {
+    *why = std::string("not started: ") + std::strerror(spawned);
+  } else {
     int status = 0;
-    const bool spoken =
-        pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    Samples s = spoken ? ReadWave(file) : Samples{};
-    if (!file.empty()) std::remove(file.c_str());
-    if (spoken) {
-      // The synthesiser pads with silence; the announcer strings words
-      // together, so keep only a breath of it.
-      size_t first = 0, last = s.size();
-      while (first < last && std::fabs(s[first]) < 0.01f) ++first;
-      while (last > first && std::fabs(s[last - 1]) < 0.01f) --last;
-      const size_t pad = kRate / 50;
-      first = first > pad ? first - pad : 0;
-      last = std::min(s.size(), last + pad);
-      s = Samples(s.begin() + first, s.begin() + last);
-      if (!s.empty()) {
-        for (float& x : s) x = std::clamp(x * 1.4f, -1.0f, 1.0f);
-        return s;
-      }
+    pid_t got;
+    do {
+      got = waitpid(pid, &status, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got != pid) {
+      *why = std::string("lost: ") + std::strerror(errno);
+    } else if (WIFSIGNALED(status)) {
+      *why = "killed by signal " + std::to_string(WTERMSIG(status));
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      *why = "ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    } else if (!ReadWave(file, out)) {
+      *why = "its sound file is not whole";
+    } else {
+      said = true;
     }
   }
-  // Without a speech synthesiser: one chirp per syllable-ish chunk of text.
+  std::remove(file.c_str());
+  return said;
+}
+
+Samples Synthesise(const std::string& text, int voice) {
+  // Voice, pitch and speed of each athlete, then the judge.
+  static const Voice kVoices[7] = {{"en+m3", 25, 140}, {"en+m7", 10, 150}, {"en+m1", 35, 165}, {"en+f2", 60, 160},
+                                   {"en+m4", 80, 185}, {"en+m5", 99, 135}, {"en+m2", 45, 150}};
+  const Voice& v = kVoices[std::clamp(voice, 0, 6)];
+  if (HaveSpeech()) {
+    // Where the synthesiser is, every word is its own, every run: a run of
+    // it that fails (a busy machine refuses a process, a signal kills it)
+    // is made again, and words it cannot say at all stop the generation.
+    // Tones in their place would make this run's data differ from the last.
+    constexpr int kTries = 5;
+    std::string why;
+    Samples s;
+    bool said = false;
+    for (int attempt = 0; attempt < kTries && !said; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+      said = SayOnce(text, v, &s, &why);
+    }
+    if (!said)
+      throw std::runtime_error("espeak-ng could not say \"" + text + "\" in " + std::to_string(kTries) +
+                               " tries (the last: " + why + ")");
+    // The synthesiser pads with silence; the announcer strings words
+    // together, so keep only a breath of it.
+    size_t first = 0, last = s.size();
+    while (first < last && std::fabs(s[first]) < 0.01f) ++first;
+    while (last > first && std::fabs(s[last - 1]) < 0.01f) --last;
+    const size_t pad = kRate / 50;
+    first = first > pad ? first - pad : 0;
+    last = std::min(s.size(), last + pad);
+    s = Samples(s.begin() + first, s.begin() + last);
+    if (!s.empty()) {
+      for (float& x : s) x = std::clamp(x * 1.4f, -1.0f, 1.0f);
+      return s;
+    }
+  }
+  // Without a speech synthesiser (or words it says as silence): one chirp
+  // per syllable-ish chunk of text.
   Samples out;
   double base = 110 + 30 * voice;
   int n = 0;
@@ -282,10 +352,17 @@ Samples Speak(const std::string& text, int voice) {
       earlier = it->second;
   }
   if (earlier.valid()) return earlier.get();
-  Samples s = Synthesise(text, voice);
-  promise.set_value(s);
-  return s;
+  try {
+    Samples s = Synthesise(text, voice);
+    promise.set_value(s);
+    return s;
+  } catch (...) {
+    promise.set_exception(std::current_exception());  // a part waiting for these words fails too
+    throw;
+  }
 }
+
+Samples SpeakAfresh(const std::string& text, int voice) { return Synthesise(text, voice); }
 
 Samples Hit(double pitch, uint32_t seed) {
   Samples s = Sweep(pitch, pitch * 0.4, 0.2, 1, 0.5);

@@ -26,8 +26,14 @@ Samples Melody(const std::string& notes, double bpm, int instrument, double volu
 // A bar-long drum pattern over "x.o." text (x kick, o snare, h hat), repeated.
 Samples Drums(const std::string& pattern, double bpm, int bars, double volume = 0.4);
 
-// Speech in one of the game's voices (0..6: the six athletes and the judge).
+// Speech in one of the game's voices (0..6: the six athletes and the judge),
+// each text and voice spoken once a run. Where espeak-ng is on the PATH every
+// word is its own, the same every run: a run of it that fails is made again,
+// and words it cannot say at all throw (the generation stops, saying why);
+// only without it do tones stand in.
 Samples Speak(const std::string& text, int voice);
+// The same, spoken afresh at every call.
+Samples SpeakAfresh(const std::string& text, int voice);
 bool HaveSpeech();
 
 // A blow: a falling square thump with a crack of noise, at `pitch` Hz.

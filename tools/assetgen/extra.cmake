@@ -59,14 +59,14 @@ add_custom_target(contact-sheets
   COMMENT "Writing contact sheets of the default data to ${CMAKE_BINARY_DIR}/contact-sheets"
   VERBATIM)
 
-# The asset tests (tests/assets) also check the encoders and the parts'
+# The asset tests (tests/assets) also check the encoders, the speech and the parts'
 # output directly: they get those as a small library, the generated tree and the generator
 # itself. The test target is made after this file, so the wiring waits for
 # the end of the configuration. Only the tests build it: a build to play has
 # no use for it.
 add_library(kel_assetgen_core STATIC EXCLUDE_FROM_ALL
   ${CMAKE_CURRENT_LIST_DIR}/image.cpp ${CMAKE_CURRENT_LIST_DIR}/writers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/output.cpp ${CMAKE_CURRENT_LIST_DIR}/jobs.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/output.cpp ${CMAKE_CURRENT_LIST_DIR}/jobs.cpp ${CMAKE_CURRENT_LIST_DIR}/audio.cpp)
 target_include_directories(kel_assetgen_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(kel_assetgen_core PUBLIC PkgConfig::CAIRO kel_graphics kel_base)
 
