@@ -38,8 +38,6 @@ TEST(MazeUnderXvfb, TwoPlayersInAChampionship) { RunUnderXvfb("split"); }
 
 // --- Inside the virtual X server --------------------------------------------
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 // The maze on the screen: the maze's palette (its first 127 colours come
 // from the sky picture of the level; the system's first ten left aside),
 // and with two views the black divider over columns 318..321 between them.

@@ -225,7 +225,7 @@ TEST(NetEnet, TypedAddressWithPortFindsTheHost) {
   std::vector<NetSessionInfo> found;
   seeker->Discover(&found, 200);
   EXPECT_TRUE(found.empty()) << "no address and no broadcast: only this machine's own game port is asked";
-  for (const std::string typed : {"127.0.0.1:" + std::to_string(port), "localhost:" + std::to_string(port)}) {
+  for (const std::string& typed : {"127.0.0.1:" + std::to_string(port), "localhost:" + std::to_string(port)}) {
     RegWriteString(kRegConfig, "NETHOST", typed.c_str());
     found = DiscoverUntilFound(*seeker);
     ASSERT_EQ(found.size(), 1u) << typed;

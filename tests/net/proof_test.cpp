@@ -88,7 +88,7 @@ uint16_t PeerField(int peer, int session) {
 // with `connectId` (which a forger who sees none of the traffic can only guess).
 Bytes Disconnect(int peer, int session, uint32_t connectId) {
   ENetProtocolDisconnect c{};
-  c.header.command = ENET_PROTOCOL_COMMAND_DISCONNECT | ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED;
+  c.header.command = uint8_t(int(ENET_PROTOCOL_COMMAND_DISCONNECT) | int(ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED));
   c.header.channelID = 0xFF;
   return EnetDatagram(PeerField(peer, session), false, &c, sizeof c, connectId);
 }
@@ -380,7 +380,9 @@ TEST(SessionProof, AJoinCountsOnlyWithItsLinksNonce) {
     } else {
       EXPECT_TRUE(heard.refuse.empty()) << c.what;
     }
-    if (!c.welcomed) EXPECT_TRUE(heard.gone) << c.what << ": the link is dropped";
+    if (!c.welcomed) {
+      EXPECT_TRUE(heard.gone) << c.what << ": the link is dropped";
+    }
   }
 }
 
