@@ -37,8 +37,11 @@ constexpr uint32_t kGameReportMs = 500;
 constexpr uint32_t kFreshWordMs = 1000;
 // Two machines that have not heard each other this long, while another
 // machine heard both all along, have lost their link: not a machine that
-// stopped (nobody hears that one) nor a moment's loss.
-constexpr uint32_t kApartMs = 2000;
+// stopped (nobody hears that one) nor a moment's loss. A link that lost a
+// few datagrams on a starved machine can stay quiet for seconds while the
+// transport's resends back off, so the count leaves room for that and still
+// ends a second before the players are asked about whoever they wait for.
+constexpr uint32_t kApartMs = 3000;
 // The host looks at the pairs this often: the line waits seconds anyway, and
 // a lobby pumps its session every few milliseconds.
 constexpr uint32_t kWatchEveryMs = 100;

@@ -271,6 +271,44 @@ TEST(TakeOut, TwoMachinesThatLoseEachOtherInAnEvent) {
   }
 }
 
+// A link that goes quiet for a few seconds and comes back (a starved
+// machine waiting on the transport's resends, a moment's loss on the
+// network) is no lost link: the host takes nobody out, nobody is asked, and
+// all play on in step once it is back.
+TEST(TakeOut, ALinkQuietForThreeAndAHalfSecondsTakesNobodyOut) {
+  NetGame g(43);
+  g.Start(4);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 4; ++i) g[i].session.SetTimeoutMs(1u << 30);  // silent, never timed out
+  std::vector<Seat> seats = Seats(g);
+  Play(g, seats, 2000, [&] { return AllAt(g, 10); });
+  ASSERT_TRUE(AllAt(g, 10));
+  Deafen(g, {{0, 1}, {1, 0}});
+  const uint32_t quietFrom = g.clock.NowMs();
+  auto takenOut = [&] {
+    for (int i = 0; i < 4; ++i)
+      if (!g[i].ui.takenOut.empty()) return i;
+    return -1;
+  };
+  Play(g, seats, 100000, [&] { return g.clock.NowMs() - quietFrom >= 3500 || takenOut() >= 0; });
+  ASSERT_EQ(takenOut(), -1) << "taken out after " << g.clock.NowMs() - quietFrom << " ms of a quiet link";
+  ASSERT_GE(g.clock.NowMs() - quietFrom, 3500u);
+  g.hub.SetFaults({});
+  const int32_t back = g[0].lockstep->syncPoint();
+  Play(g, seats, 5000, [&] { return AllAt(g, back + 60); });
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(g[i].lockstep->syncPoint(), back + 60) << "plays on";
+    EXPECT_EQ(g[i].mode, 2);
+    EXPECT_TRUE(g[i].ui.takenOut.empty());
+    EXPECT_EQ(seats[i].last, 0);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(g[i].players[s].human, 1) << "slot " << s;
+    for (const std::string& box : g[i].ui.boxes)
+      EXPECT_EQ(box.find("No response"), std::string::npos) << "was asked: " << box;
+  }
+  ExpectSameFrames(seats, {0, 1, 2, 3});
+}
+
 // A machine whose game holds while its session goes on answering (its
 // window in the background, a box in front of the game) sends no input;
 // the others hear it all the same. Once every other player has voted, they
