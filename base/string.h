@@ -103,3 +103,6 @@ int LoadStringText(unsigned id, char* buf, int bufSize);
 const char* GetStringText(unsigned id);
 // The text of `id`, or `fallback` when the table has none (or an empty one).
 std::string GetStringTextOr(unsigned id, const char* fallback);
+// The text of `id` (or `fallback`) as a printf format for up to two
+// strings, filled in; at most 255 characters.
+std::string FormatStringText(unsigned id, const char* fallback, const std::string& a, const std::string& b = "");

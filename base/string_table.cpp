@@ -1,5 +1,6 @@
 #include "base/string_table.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/string.h"
@@ -105,6 +106,13 @@ const char* GetStringText(unsigned id) {
 std::string GetStringTextOr(unsigned id, const char* fallback) {
   const char* t = GetStringText(id);
   return (t && *t) ? t : (fallback ? fallback : "");
+}
+
+std::string FormatStringText(unsigned id, const char* fallback, const std::string& a, const std::string& b) {
+  const std::string format = GetStringTextOr(id, fallback);
+  char text[256];
+  std::snprintf(text, sizeof text, format.c_str(), a.c_str(), b.c_str());
+  return text;
 }
 
 int LoadStringText(unsigned id, char* buf, int bufSize) {

@@ -4,7 +4,6 @@
 // pair that never does, so that no game waits at its first event for a link
 // that is not coming.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "base/string.h"
@@ -13,13 +12,6 @@
 #include "net/net_session.h"
 
 namespace {
-
-std::string Format(unsigned id, const char* fallback, const std::string& a, const std::string& b = "") {
-  const std::string format = GetStringTextOr(id, fallback);
-  char text[256];
-  std::snprintf(text, sizeof text, format.c_str(), a.c_str(), b.c_str());
-  return text;
-}
 
 // A player's name as the records hold it: ten characters at most.
 std::string RecordName(const std::string& name) { return name.substr(0, 10); }
@@ -36,11 +28,12 @@ std::string NetLobby::UnlinkedNotice() const {
     const std::string name = RecordName(s->MachineName(id));
     if (name.empty())
       return first ? GetStringTextOr(10566, lobby_text::kNewMachine) : GetStringTextOr(10567, lobby_text::kNewOne);
-    return first ? Format(10564, lobby_text::kMachineOf, name) : Format(10565, lobby_text::kOneOf, name);
+    return first ? FormatStringText(10564, lobby_text::kMachineOf, name)
+                 : FormatStringText(10565, lobby_text::kOneOf, name);
   };
   // The later of the pair cannot reach the one that was there before it.
   const NetSession::UnlinkedPair& q = pairs[(s->NowMs() / 3000) % pairs.size()];
-  return Format(10563, lobby_text::kCannotReach, machine(q.second, true), machine(q.first, false));
+  return FormatStringText(10563, lobby_text::kCannotReach, machine(q.second, true), machine(q.first, false));
 }
 
 std::string NetLobby::UnreachableText() const { return ctx_.session ? TakenOutText(*ctx_.session) : ""; }

@@ -733,8 +733,5 @@ std::string TakenOutText(const NetSession& session) {
   if (!session.RemovedAsUnlinked(&name)) return "";
   if (name.empty()) return GetStringTextOr(10570, lockstep_text::kTakenOutUnreachableNew);
   // As the records hold a name: ten characters at most.
-  const std::string format = GetStringTextOr(10569, lockstep_text::kTakenOutUnreachable);
-  char text[256];
-  std::snprintf(text, sizeof text, format.c_str(), name.substr(0, 10).c_str());
-  return text;
+  return FormatStringText(10569, lockstep_text::kTakenOutUnreachable, name.substr(0, 10));
 }
