@@ -128,6 +128,23 @@ int32_t TakenOverAt(const Seat& s, int slot) {
   return -1;
 }
 
+// Starts n machines and plays them in step to sync point 10, their links
+// never timed out (one that goes silent stays silent, for the test to say
+// what becomes of it). Their seats; none, and a failure, when the machines
+// did not start or get there.
+std::vector<Seat> StartInStep(NetGame& g, int n) {
+  g.Start(n);
+  if (testing::Test::HasFatalFailure()) return {};
+  for (int i = 0; i < n; ++i) g[i].session.SetTimeoutMs(1u << 30);
+  std::vector<Seat> seats = Seats(g);
+  Play(g, seats, 2000, [&] { return AllAt(g, 10); });
+  if (!AllAt(g, 10)) {
+    ADD_FAILURE() << "the machines did not reach sync point 10";
+    return {};
+  }
+  return seats;
+}
+
 // From now on `listener` gets nothing at all from `speaker`: its link goes
 // silent (the session's timeouts are set out of reach, so it is not cut).
 void Deafen(NetGame& g, const std::set<std::pair<int, int>>& deaf) {
@@ -168,12 +185,8 @@ TEST(DropVote, WhoIsDroppedFollowsWhoHearsWhom) {
   for (const VoteCase& c : cases) {
     SCOPED_TRACE(c.name);
     NetGame g(31);
-    g.Start(4);
-    if (HasFatalFailure()) return;
-    for (int i = 0; i < 4; ++i) g[i].session.SetTimeoutMs(1u << 30);  // silent, never timed out
-    std::vector<Seat> seats = Seats(g);
-    Play(g, seats, 2000, [&] { return AllAt(g, 10); });
-    ASSERT_TRUE(AllAt(g, 10));
+    std::vector<Seat> seats = StartInStep(g, 4);
+    if (seats.empty()) return;
     Deafen(g, c.deaf);
     Play(g, seats, 400);
     int32_t stuck[4];
@@ -232,12 +245,8 @@ TEST(TakeOut, TwoMachinesThatLoseEachOtherInAnEvent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NetGame g(41);
-    g.Start(c.machines);
-    if (HasFatalFailure()) return;
-    for (int i = 0; i < c.machines; ++i) g[i].session.SetTimeoutMs(1u << 30);  // silent, never timed out
-    std::vector<Seat> seats = Seats(g);
-    Play(g, seats, 2000, [&] { return AllAt(g, 10); });
-    ASSERT_TRUE(AllAt(g, 10));
+    std::vector<Seat> seats = StartInStep(g, c.machines);
+    if (seats.empty()) return;
     Deafen(g, c.deaf);
     std::vector<int> others;
     for (int i = 0; i < c.machines; ++i)
@@ -277,12 +286,8 @@ TEST(TakeOut, TwoMachinesThatLoseEachOtherInAnEvent) {
 // all play on in step once it is back.
 TEST(TakeOut, ALinkQuietForThreeAndAHalfSecondsTakesNobodyOut) {
   NetGame g(43);
-  g.Start(4);
-  if (HasFatalFailure()) return;
-  for (int i = 0; i < 4; ++i) g[i].session.SetTimeoutMs(1u << 30);  // silent, never timed out
-  std::vector<Seat> seats = Seats(g);
-  Play(g, seats, 2000, [&] { return AllAt(g, 10); });
-  ASSERT_TRUE(AllAt(g, 10));
+  std::vector<Seat> seats = StartInStep(g, 4);
+  if (seats.empty()) return;
   Deafen(g, {{0, 1}, {1, 0}});
   const uint32_t quietFrom = g.clock.NowMs();
   auto takenOut = [&] {
