@@ -10,8 +10,6 @@
 
 #include "base/clock.h"
 #include "base/debug.h"
-#include "base/registry.h"
-#include "base/string.h"
 #include "events/climbing/climbing_event.h"
 #include "events/computer_throw/computer_throw_event.h"
 #include "events/doggie_jump/doggie_jump_event.h"
@@ -103,9 +101,7 @@ void EndWithoutWindow() {
   const bool configSaved = SaveConfiguration();
   const bool controlsSaved = SaveControls();
   if (!configSaved || !controlsSaved) {
-    const RegWriteFailure failure = RegLastWriteFailure();
-    const std::string message =
-        failure.Tell(GetStringTextOr(10573, "The settings were not saved\n({REASON}):\n{FILE}"));
+    const std::string message = SettingsNotSavedText();
     std::fprintf(stderr, "%s\n", message.c_str());
     LogShownMessage(message.c_str(), kWindowTitle);
   }

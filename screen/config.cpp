@@ -165,13 +165,15 @@ bool SaveConfiguration() {
                                      RegIntValue("MAZEFLOOR", g_mazeFloor == 1 ? 1 : 0)});
 }
 
+std::string SettingsNotSavedText() {
+  return RegLastWriteFailure().Tell(GetStringTextOr(10573, "The settings were not saved\n({REASON}):\n{FILE}"));
+}
+
 void TellSettingsNotSaved() {
   static std::set<std::string> told;
   const RegWriteFailure failure = RegLastWriteFailure();
   if (failure.path.empty() || !told.insert(failure.path + "\n" + failure.reason).second) return;
-  const std::string message =
-      failure.Tell(GetStringTextOr(10573, "The settings were not saved\n({REASON}):\n{FILE}"));
-  ShowMessageBox(message.c_str(), GetStringTextOr(1010, "Kelvanthrop").c_str(), kMbIconExclamation);
+  ShowMessageBox(SettingsNotSavedText().c_str(), GetStringTextOr(1010, "Kelvanthrop").c_str(), kMbIconExclamation);
 }
 
 void ApplyConfiguredMixerVolumes() {

@@ -55,6 +55,9 @@ bool SaveConfiguration();
 // box that the settings were not saved, with the file and the reason (the
 // store's RegLastWriteFailure). The same failure is told once a run.
 void TellSettingsNotSaved();
+// What TellSettingsNotSaved says of the last failed write of the settings,
+// for where no box can be shown.
+std::string SettingsNotSavedText();
 
 // The new VOLUME from the options overlay: clamped to 0..9, applied to the
 // game's mixer and stored (a store that cannot be written is told, once).
