@@ -49,7 +49,8 @@ void ExpectJoinedOnFirstPress(const Game& game, int i, const std::string& forger
       << "machine " << i << " never reached the lobby while " << forgery;
   EXPECT_EQ(Game::Line(m, "JOINFAILED"), "")
       << "machine " << i << " did not join on its first press while " << forgery << ":\n"
-      << Game::Lines(m, "JOIN");
+      << Game::Lines(m, "JOIN") << "\n"
+      << game.Logs();
 }
 
 // Three copies, all at 127.0.0.1: host H (0), members A (1) and B (2). Once
