@@ -300,15 +300,33 @@ class Driver {
           if (rows.items[r].selectable && rows.items[r].label[0] && rows.items[r].index == 0) target = r;
         break;
       case kMenuCreateConnect: target = host_ ? 1 : 2; break;
-      case kMenuSessions:
-        for (int r = 0; r < kMenuRows && target < 0; ++r)
-          if (rows.items[r].selectable && rows.items[r].label[0] && rows.items[r].index >= 0) target = r;
+      case kMenuSessions: {
+        // A person presses on the host's game once the list shows it by the
+        // host's answer: the typed host's row stands there before any answer
+        // (before the host has opened its session, too), and a join from it
+        // carries no cookie of the host's. A host that never answers (its
+        // search port out of reach) is joined all the same after a while.
+        bool unanswered = false;
+        for (int r = 0; r < kMenuRows && target < 0; ++r) {
+          if (!rows.items[r].selectable || !rows.items[r].label[0] || rows.items[r].index < 0) continue;
+          const NetSessionInfo* row = g_netSession ? g_netSession->FoundSession(rows.items[r].index) : nullptr;
+          if (row && row->version == 0 && std::chrono::steady_clock::now() < answerAwaitedUntil_) {
+            unanswered = true;
+            continue;
+          }
+          target = r;
+        }
+        if (target < 0 && unanswered) {
+          Wait(100);
+          return;
+        }
         if (target < 0) {
           // The host has not opened its session yet: back, and look again.
           Tap(kVkEscape, 300);
           return;
         }
         break;
+      }
       default:
         Tap(kVkEscape, 300);
         return;
@@ -457,6 +475,9 @@ class Driver {
   size_t boxesSeen_ = 0;
   int joinPresses_ = 0;
   bool joinPending_ = false;
+  // Until when a row of the session list that no answer has named yet is
+  // passed over (see MainMenu).
+  std::chrono::steady_clock::time_point answerAwaitedUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(8);
   bool portReported_ = false;
   std::string notice_;
   std::chrono::steady_clock::time_point hostSeen_{};
