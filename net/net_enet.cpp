@@ -1,7 +1,7 @@
 // The network provider over UDP: ENet carries the session's packets reliably
-// and in order on channel 0; a small datagram exchange next to it finds
-// sessions, by broadcast on the local network and by asking the host address
-// named in the settings.
+// and in order on channel 0 (unordered ones, unsequenced, on channel 1); a
+// small datagram exchange next to it finds sessions, by broadcast on the
+// local network and by asking the host address named in the settings.
 //
 // Settings (CONFIG): NETPORT the game port (default 27815; the search uses
 // the next port), NETBIND the address to listen on (default every
@@ -606,6 +606,20 @@ class EnetTransport : public NetTransport {
     return true;
   }
 
+  // Unsequenced, on a channel of its own: ENet hands it over as it comes,
+  // whatever channel 0 waits for.
+  bool SendUnordered(int link, const uint8_t* data, size_t size) override {
+    auto it = peers_.find(link);
+    if (it == peers_.end()) return false;
+    ENetPacket* p = enet_packet_create(data, size, ENET_PACKET_FLAG_UNSEQUENCED);
+    if (!p) return false;
+    if (enet_peer_send(it->second.peer, 1, p) != 0) {
+      enet_packet_destroy(p);
+      return false;
+    }
+    return true;
+  }
+
   bool Poll(NetTransportEvent* event) override {
     if (host_) {
       DropStaleHandshakes();
@@ -640,6 +654,12 @@ class EnetTransport : public NetTransport {
         const bool vouched = !e.peer->data && Vouched(e.peer->address.host, e.data);
         int id = e.peer->data ? LinkOf(e.peer) : Register(e.peer, vouched);
         enet_peer_timeout(e.peer, 32, 5000, 10000);  // as the session's own timeout
+        // ENet's throttle drops unreliable packets while round trips grow
+        // (a busy machine, a loaded network), down to all of them: just when
+        // the word that a link still carries datagrams matters. It never
+        // slows down here; the game's traffic is a trickle anyway.
+        enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION,
+                                     0);
         event->kind = NetTransportEvent::kConnected;
         event->link = id;
         event->vouched = vouched;

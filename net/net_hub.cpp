@@ -87,11 +87,16 @@ class HubTransport : public NetTransport {
     return mine;
   }
 
-  bool Send(int link, const uint8_t* data, size_t size) override {
+  bool Send(int link, const uint8_t* data, size_t size) override { return PostOn(link, data, size, true); }
+  bool SendUnordered(int link, const uint8_t* data, size_t size) override {
+    return PostOn(link, data, size, false);
+  }
+
+  bool PostOn(int link, const uint8_t* data, size_t size, bool ordered) {
     NetHub::Endpoint& me = hub_->endpoints_[ep_];
     auto it = me.links.find(link);
     if (me.cut || it == me.links.end() || !it->second.alive) return false;
-    hub_->Post(ep_, link, data, size);
+    hub_->Post(ep_, link, data, size, ordered);
     return true;
   }
 
@@ -216,12 +221,12 @@ uint32_t NetHub::Next() {
   return seed_;
 }
 
-void NetHub::Post(int fromEndpoint, int link, const uint8_t* data, size_t size) {
+void NetHub::Post(int fromEndpoint, int link, const uint8_t* data, size_t size, bool ordered) {
   ++sent_;
   const LinkEnd& end = endpoints_[fromEndpoint].links[link];
   Packet p{end.peerEndpoint, end.peerLink, std::vector<uint8_t>(data, data + size), 0};
-  if (holdA_ >= 0 && ((fromEndpoint == holdA_ && p.toEndpoint == holdB_) ||
-                      (fromEndpoint == holdB_ && p.toEndpoint == holdA_))) {
+  if (holdA_ >= 0 && (ordered || !holdOrderedOnly_) &&
+      ((fromEndpoint == holdA_ && p.toEndpoint == holdB_) || (fromEndpoint == holdB_ && p.toEndpoint == holdA_))) {
     held_.push_back(std::move(p));
     return;
   }
@@ -307,6 +312,12 @@ void NetHub::CutOff(NetTransport* machine) {
 void NetHub::HoldBetween(int a, int b) {
   holdA_ = a;
   holdB_ = b;
+  holdOrderedOnly_ = false;
+}
+
+void NetHub::HoldOrderedBetween(int a, int b) {
+  HoldBetween(a, b);
+  holdOrderedOnly_ = true;
 }
 
 void NetHub::Release() {

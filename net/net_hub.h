@@ -65,6 +65,10 @@ class NetHub {
   // until Release: a network that lets them reach everybody but each other
   // for a while. The packets come in their order once released.
   void HoldBetween(int a, int b);
+  // Holds back only their ordered packets, as a reliable transport does
+  // behind a lost one that it has yet to resend, while the unordered ones
+  // still come through.
+  void HoldOrderedBetween(int a, int b);
   void Release();
 
   // Number of packets that went through, were lost, were duplicated.
@@ -100,7 +104,7 @@ class NetHub {
 
   uint32_t Next();
   bool Roll(int percent) { return percent > 0 && static_cast<int>(Next() % 100) < percent; }
-  void Post(int fromEndpoint, int link, const uint8_t* data, size_t size);
+  void Post(int fromEndpoint, int link, const uint8_t* data, size_t size, bool ordered = true);
   void Deliver(Packet&& p);
   int AddEndpoint(class HubTransport* t, int computer);
   // The address that computer `from` reaches computer `to`'s address `at`
@@ -116,6 +120,7 @@ class NetHub {
   std::vector<std::vector<std::string>> computers_;
   std::vector<Packet> inFlight_;
   int holdA_ = -1, holdB_ = -1;
+  bool holdOrderedOnly_ = false;
   std::vector<Packet> held_;
   int sent_ = 0, dropped_ = 0, duplicated_ = 0;
 };

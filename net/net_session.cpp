@@ -534,17 +534,28 @@ void NetSession::Pump() {
   if (transport_) {
     uint32_t now = Now();
     std::vector<int> dead;
+    const uint8_t ping = kPing;
     for (auto& [id, link] : links_) {
       // Pings keep a link alive, not a place in the session: a link that
       // never showed whose it is (never joined, or a member's that never
       // presented the pair's word) is dropped all the same.
-      if (link.proof && link.machine < 0 && link.proof->Age(now) > joinWindowMs_) {
+      if ((link.proof && link.machine < 0 && link.proof->Age(now) > joinWindowMs_) ||
+          now - link.lastHeard > timeoutMs_) {
         dead.push_back(id);
-      } else if (now - link.lastHeard > timeoutMs_) {
-        dead.push_back(id);
-      } else if (now - link.lastSent >= keepAliveMs_) {
+        continue;
+      }
+      if (now - link.lastSent >= keepAliveMs_) {
         link.lastSent = now;
-        transport_->Send(id, std::vector<uint8_t>{kPing}.data(), 1);
+        transport_->Send(id, &ping, 1);
+      }
+      // In a game whom a machine hears decides who is taken out, and a
+      // packet lost on the way holds up everything ordered after it until
+      // it is sent again, seconds later on a busy machine or network: a
+      // ping that nothing holds up says that the link still carries
+      // datagrams all the same.
+      if (gameRunning_ && link.machine >= 0 && now - link.lastBeacon >= keepAliveMs_) {
+        link.lastBeacon = now;
+        transport_->SendUnordered(id, &ping, 1);
       }
     }
     for (int id : dead) {

@@ -384,6 +384,7 @@ class NetSession {
     std::optional<LinkProof> proof;
     uint32_t lastHeard = 0;
     uint32_t lastSent = 0;
+    uint32_t lastBeacon = 0;  // in a game: the last ping that nothing holds up
     int hello = -1;    // the machine id a member's link said it leads to, unconfirmed
     bool worded = false;  // its hello presented a word (helloWord)
     uint8_t helloWord[netwire::kWordSize] = {};

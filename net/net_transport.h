@@ -1,6 +1,7 @@
 #pragma once
 // What the network session needs of the wire: links to other machines that
-// carry whole packets reliably and in order, connect and disconnect events,
+// carry whole packets reliably and in order (and small ones that may be lost
+// but are never held up behind others), connect and disconnect events,
 // and a way to find sessions. Every machine takes links (a session is a mesh
 // of them), the host also answers searches. Over UDP between machines
 // (ENet), and over an in-memory hub in tests.
@@ -150,6 +151,11 @@ class NetTransport {
   virtual bool IsOwnAddress(const std::string& address) const { return IsLoopbackAddress(address); }
   // Queues one packet on a link (reliable, ordered). False for a dead link.
   virtual bool Send(int link, const uint8_t* data, size_t size) = 0;
+  // Queues a packet that may be lost and that nothing lost before it holds
+  // up: the word that a link still carries datagrams while its ordered
+  // packets wait behind one the other end has yet to resend. A transport
+  // without such packets sends it as Send does.
+  virtual bool SendUnordered(int link, const uint8_t* data, size_t size) { return Send(link, data, size); }
   // Takes the next event without waiting; false when there is none.
   virtual bool Poll(NetTransportEvent* event) = 0;
   // A link another machine opened has shown that it reads this machine's

@@ -799,13 +799,14 @@ std::vector<PlayerRecord> SameRecordsAt(Game& game, const std::vector<int>& whic
   for (int i : which) {
     std::string line = Game::Line(game.machines[i], head + " ");
     std::vector<PlayerRecord> r = RecordsOf(line);
-    EXPECT_EQ(r.size(), 4u) << "machine " << i << ": " << line;
+    EXPECT_EQ(r.size(), 4u) << "machine " << i << ": " << line << "\n" << game.Logs();
     if (r.size() != 4) return {};
     if (first.empty()) {
       first = r;
     } else {
       EXPECT_EQ(0, std::memcmp(first.data(), r.data(), 4 * sizeof(PlayerRecord)))
-          << head << ": machine " << i << " holds other records";
+          << head << ": machine " << i << " holds other records\n"
+          << game.Logs();
     }
   }
   return first;
@@ -818,6 +819,8 @@ std::vector<PlayerRecord> NetworkShopRecords(Game& game, int players) {
     const std::string line = Game::Line(game.machines[i], "SHOP");
     EXPECT_NE(line.find("MODE 2"), std::string::npos) << "machine " << i << ": " << line;
   }
+  // A machine that left the game holds other records too: every machine's
+  // report and log are shown there.
   return SameRecordsAt(game, all, "SHOP");
 }
 

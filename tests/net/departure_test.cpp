@@ -314,6 +314,37 @@ TEST(TakeOut, ALinkQuietForThreeAndAHalfSecondsTakesNobodyOut) {
   ExpectSameFrames(seats, {0, 1, 2, 3});
 }
 
+// A packet lost on the way holds up everything ordered after it on its link
+// until it is sent again, seconds later when round trips have grown on a
+// busy machine or network, while the link's other datagrams still come:
+// that is no lost link either, however long the ordered ones wait.
+TEST(TakeOut, ALinkWhoseOrderedPacketsWaitOnAResendTakesNobodyOut) {
+  NetGame g(47);
+  std::vector<Seat> seats = StartInStep(g, 4);
+  if (seats.empty()) return;
+  g.hub.HoldOrderedBetween(g.hub.EndpointOf(g[0].session.transport()), g.hub.EndpointOf(g[2].session.transport()));
+  const uint32_t heldFrom = g.clock.NowMs();
+  const int32_t stuck = g[0].lockstep->syncPoint();
+  auto takenOut = [&] {
+    for (int i = 0; i < 4; ++i)
+      if (!g[i].ui.takenOut.empty()) return i;
+    return -1;
+  };
+  Play(g, seats, 100000, [&] { return g.clock.NowMs() - heldFrom >= 4500 || takenOut() >= 0; });
+  ASSERT_EQ(takenOut(), -1) << "taken out after " << g.clock.NowMs() - heldFrom << " ms of held packets";
+  EXPECT_LE(g[0].lockstep->syncPoint(), stuck + 1) << "the game waited for the held packets";
+  g.hub.Release();
+  Play(g, seats, 5000, [&] { return AllAt(g, stuck + 60); });
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(g[i].lockstep->syncPoint(), stuck + 60) << "plays on";
+    EXPECT_EQ(g[i].mode, 2);
+    EXPECT_TRUE(g[i].ui.takenOut.empty());
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(g[i].players[s].human, 1) << "slot " << s;
+  }
+  ExpectSameFrames(seats, {0, 1, 2, 3});
+}
+
 // A machine whose game holds while its session goes on answering (its
 // window in the background, a box in front of the game) sends no input;
 // the others hear it all the same. Once every other player has voted, they
