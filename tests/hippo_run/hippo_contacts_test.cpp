@@ -171,7 +171,7 @@ TEST_F(HippoTable, ShovesNeedThePushFromBehindAndSomeEnergy) {
     }
     EXPECT_EQ(r->contact, c.contact ? 3 : 0);
     EXPECT_EQ(h->contact, c.contact ? 3 : 0);
-    if (c.contact) EXPECT_EQ(r->contactDirection, hipporules::DirectionTo(220, c.runnerY, 200, 1000));
+    if (c.contact) { EXPECT_EQ(r->contactDirection, hipporules::DirectionTo(220, c.runnerY, 200, 1000)); }
     TearDown();
   }
 }

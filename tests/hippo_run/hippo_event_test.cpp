@@ -132,14 +132,14 @@ TEST_F(HippoEventTest, FourComputerPlayersRaceToTheLine) {
     EXPECT_TRUE(seen.finish.finished[r]);
     EXPECT_GT(seen.finish.finishFrame[r], 0);
     if (seen.maxRunnerY[r] > hippoassets::kFinishLineY) ++crossed;
-    if (p > 0) EXPECT_GE(seen.finish.finishFrame[r], seen.finish.finishFrame[seen.finish.order[p - 1]]);
+    if (p > 0) { EXPECT_GE(seen.finish.finishFrame[r], seen.finish.finishFrame[seen.finish.order[p - 1]]); }
   }
   EXPECT_EQ(crossed, 3);
   EXPECT_LT(seen.raceFramesAtEnd, kRaceFrameLimit) << "the computers never made it";
   ExpectRecords(run.machines[0].players, seen.finish);
   for (int i = 0; i < 4; ++i) {
     const PlayerRecord& rec = run.machines[0].players[i];
-    if (rec.place < 3) EXPECT_LT(rec.result, kNotFinishedSeconds);
+    if (rec.place < 3) { EXPECT_LT(rec.result, kNotFinishedSeconds); }
   }
 
   // The event draws no random numbers: another seed, the same race.

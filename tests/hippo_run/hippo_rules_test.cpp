@@ -122,9 +122,9 @@ TEST(HippoRules, DrawOrderIsAStrictWeakOrder) {
   for (const DepthKey& a : keys) {
     EXPECT_FALSE(DrawsBefore(a, a)) << "irreflexive";
     for (const DepthKey& b : keys) {
-      if (DrawsBefore(a, b)) EXPECT_FALSE(DrawsBefore(b, a)) << "asymmetric";
+      if (DrawsBefore(a, b)) { EXPECT_FALSE(DrawsBefore(b, a)) << "asymmetric"; }
       for (const DepthKey& c : keys)
-        if (DrawsBefore(a, b) && DrawsBefore(b, c)) EXPECT_TRUE(DrawsBefore(a, c)) << "transitive";
+        if (DrawsBefore(a, b) && DrawsBefore(b, c)) { EXPECT_TRUE(DrawsBefore(a, c)) << "transitive"; }
     }
   }
   std::sort(keys.begin(), keys.end(), DrawsBefore);
@@ -168,8 +168,8 @@ TEST(HippoFinish, ThreeHipposEndTheRaceOnceTheCommentaryHasHadItsFrames) {
       r.in.hippoY[3] = kLine + 2;
     }
     const FinishStep s = CheckFinish(&r.state, r.in);
-    if (f == 150) EXPECT_EQ(s.commentary, 0);
-    if (f == 160) EXPECT_EQ(s.commentary, -1) << "one commentary at a time";
+    if (f == 150) { EXPECT_EQ(s.commentary, 0); }
+    if (f == 160) { EXPECT_EQ(s.commentary, -1) << "one commentary at a time"; }
     if (s.over) over = f;
   }
   EXPECT_EQ(std::vector<int>(r.state.order, r.state.order + 4), (std::vector<int>{0, 1, 3, -1}));

@@ -29,7 +29,8 @@
 using namespace jc;
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: the tests below derive from the fixture.
+namespace javelin_event_test {
 
 const std::string kGameData = std::string(KEL_BINARY_DIR) + "/gamedata";
 
@@ -113,7 +114,8 @@ void ExpectStandings(const std::array<PlayerRecord, 4>& records, const Seen& see
   }
 }
 
-}  // namespace
+}  // namespace javelin_event_test
+using namespace javelin_event_test;
 
 // The cannon's pieces and the near fence are cut from the field picture and
 // drawn back over it: where a view puts them, the picture under them shows
