@@ -165,7 +165,7 @@ void EndingScreen::DrawStandings() {
   for (int k = 0; k < kMaxPlayers; ++k) {
     const PlayerRecord& p = g_players[order_[k]];
     if (medals_) medals_->DrawFrame(p.character + 19, back, 35, kStandFaceY[k]);
-    char place[8];
+    char place[16];  // room for any int, though a place is 1 to 4
     std::snprintf(place, sizeof place, "%d.", k + 1);
     DrawFontText(font_.get(), back, 140, kStandNameY[k], place, 0);
     DrawFontText(font_.get(), back, 207, kStandNameY[k], p.name, 0);

@@ -65,7 +65,7 @@ void CopyDefaults(int32_t* dst, const int32_t* src, int n) {
 }
 
 void ReadJoyConfig(int joystick, int32_t* cfg) {
-  char name[16];
+  char name[32];  // room for any two ints, though both are one digit
   for (int i = 0; i < kJoyConfigSize; ++i) {
     if (i == kJoyStartRow)
       std::snprintf(name, sizeof name, "JOY%dSTART", joystick);
@@ -77,7 +77,7 @@ void ReadJoyConfig(int joystick, int32_t* cfg) {
 }
 
 void AddJoyConfig(int joystick, const int32_t* cfg, std::vector<RegValue>* out) {
-  char name[16];
+  char name[32];  // room for any two ints, though both are one digit
   for (int i = 0; i < kJoyConfigSize; ++i) {
     if (i == kJoyStartRow)
       std::snprintf(name, sizeof name, "JOY%dSTART", joystick);

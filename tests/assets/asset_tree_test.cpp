@@ -629,10 +629,11 @@ TEST(AssetTree, JavelinObjectsKeepToTheFieldColoursAndTheSmokeIsGrey) {
       ++shown;
       ASSERT_TRUE(v == 0 || v == 255 || (v >= ja::kFieldFirst && v <= ja::kFieldFirst + ja::kFieldCount - 2))
           << "entry " << int(v);
-      if (smoke)
+      if (smoke) {
         ASSERT_TRUE(ja::IsSmokeGrey(pal[v].red, pal[v].green, pal[v].blue))
             << "entry " << int(v) << " (" << int(pal[v].red) << ", " << int(pal[v].green) << ", "
             << int(pal[v].blue) << ")";
+      }
     }
     EXPECT_GT(shown, 0) << "an empty frame";
   }

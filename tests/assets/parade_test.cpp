@@ -32,7 +32,7 @@ TEST(Parade, EveryAthleteWholeInsideHisFrame) {
     const int left = NewGameParadeX(c);
     EXPECT_GE(left, 0) << c;
     EXPECT_LE(left + w, 640) << c;
-    if (c > 0) EXPECT_GE(left, NewGameParadeX(c - 1) + w) << "athlete " << c << " covers the one before";
+    if (c > 0) { EXPECT_GE(left, NewGameParadeX(c - 1) + w) << "athlete " << c << " covers the one before"; }
   }
 }
 

@@ -241,7 +241,7 @@ TEST_F(TextFit, NamesOfTenCharactersInTheirSlots) {
                                        Formatted(GetStringText(10565), b));
     const TextBox box = NewGameNoticeBox();
     ExpectFits(Placement{fonts_.small.get(), box, kFontAlignCentre}, line, "the lobby's line on unlinked machines");
-    if (a[0] != 'W') EXPECT_EQ(FitText(fonts_.small.get(), line, box.width, box.height, false).scale, 1.0f) << line;
+    if (a[0] != 'W') { EXPECT_EQ(FitText(fonts_.small.get(), line, box.width, box.height, false).scale, 1.0f) << line; }
   }
   // The labels of the shop's bars.
   const unsigned kShopLabels[4] = {1000, 10106, 10107, 1039};

@@ -17,7 +17,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: the tests below derive from the fixture.
+namespace pkc_test {
 
 // Content that compresses but is not trivially regular: every byte position
 // is distinct enough that a read from the wrong offset shows.
@@ -505,7 +506,7 @@ TEST_F(PkcTest, WholeFilesReadWithinTheirLimit) {
     std::vector<uint8_t> out(3, 0xEE);  // stale bytes from an earlier read
     EXPECT_EQ(PkcReadWhole(c.path, c.limit, &out), c.result) << c.what;
     EXPECT_EQ(out.size(), c.size) << c.what;
-    if (c.result == PkcWhole::kOk && c.size) EXPECT_TRUE(out == content) << c.what;
+    if (c.result == PkcWhole::kOk && c.size) { EXPECT_TRUE(out == content) << c.what; }
   }
 }
 
@@ -554,7 +555,8 @@ TEST_F(PkcTest, BlocksOfTheWrongSizeAreRefused) {
   }
 }
 
-}  // namespace
+}  // namespace pkc_test
+using namespace pkc_test;
 
 // The command-line tool lists a container whatever its size: a PKC file with
 // more than 2 GiB behind its table (here a hole) is shown from the file

@@ -119,7 +119,7 @@ void ExpectJumpShown(const std::string& root, int first, const std::vector<uint8
     EXPECT_TRUE(TurnShown(shot, jumper)) << who << " " << shot;
     std::vector<uint8_t> px = ScreenshotPixels(shot);
     EXPECT_GT(PixelsInRange(px, 0, 640, da::kPaletteJumperFirst, da::kPaletteJumperLast), 100) << who << " " << shot;
-    if (!last.empty()) EXPECT_GT(ChangedShare(last, px, 0, 640), 0.01) << who << " " << shot;
+    if (!last.empty()) { EXPECT_GT(ChangedShare(last, px, 0, 640), 0.01) << who << " " << shot; }
     last = std::move(px);
   }
 }

@@ -197,13 +197,15 @@ TEST(TextWrap, WordsWrapOnceByTheirWidths) {
       if (i + 1 < rows.size()) {
         std::vector<std::string> next = Words(rows[i + 1]);
         // The next row's first word did not fit here (unless it was cut).
-        if (!next.empty() && Words(r).size() > 0 && Width(next[0]) <= c.width)
+        if (!next.empty() && Words(r).size() > 0 && Width(next[0]) <= c.width) {
           EXPECT_GT(Width(r + " " + next[0]), c.width) << "row " << i << " could take " << next[0];
+        }
       }
       joined += (joined.empty() ? "" : " ") + r;
     }
-    if (Width("mmmmmmmmmmmmmmmm") <= c.width || c.text.find("mmmm") == std::string::npos)
+    if (Width("mmmmmmmmmmmmmmmm") <= c.width || c.text.find("mmmm") == std::string::npos) {
       EXPECT_EQ(Words(joined), Words(c.text));
+    }
   }
   // A paragraph per line: blank lines stay, nothing is joined across them.
   std::vector<std::string> rows = WrapText("TITLE\n\nfirst paragraph\nsecond", 1000, Width);

@@ -818,7 +818,7 @@ TEST_F(ScreensTest, TheNewGameScreenAndTheLobbySleepBetweenFramesAtEverySpeed) {
     ASSERT_EQ(ng->State(), 3);
     Tap(kVkControl);
     ASSERT_EQ(ng->State(), 4) << (lobby ? "in the lobby" : "alone");
-    if (lobby) ASSERT_TRUE(net.here.IsHost());
+    if (lobby) { ASSERT_TRUE(net.here.IsHost()); }
     for (const int speed : {4, 5, 6, 7}) {
       SCOPED_TRACE(std::string(lobby ? "the lobby" : "alone") + ", speed " + std::to_string(speed));
       g_gameSpeed = speed;

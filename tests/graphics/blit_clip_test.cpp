@@ -159,9 +159,9 @@ TEST_P(BlitClipTest, ChangesExactlyTheClippedPixels) {
     // The padding beyond the width is never written.
     for (int x = kDstW; x < target.GetPitch(); ++x) ASSERT_EQ(target.Row(y)[x], 0) << "pad " << x;
   }
-  if (c.changed >= 0) EXPECT_EQ(changed, c.changed);
+  if (c.changed >= 0) { EXPECT_EQ(changed, c.changed); }
   target.SetClipper(nullptr);
-  if (clipper) EXPECT_EQ(clipper->Release(), 0u);
+  if (clipper) { EXPECT_EQ(clipper->Release(), 0u); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BlitClipTest, ::testing::ValuesIn(kCases),

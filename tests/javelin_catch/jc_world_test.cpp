@@ -14,7 +14,8 @@
 
 using namespace jc;
 
-namespace {
+// Named, not anonymous: the tests below derive from the fixture.
+namespace jc_world_test {
 
 constexpr uint8_t kHeld = 0x80;
 // State bytes of g_playerStates.
@@ -49,7 +50,8 @@ class JcWorldTest : public testing::Test {
   }
 };
 
-}  // namespace
+}  // namespace jc_world_test
+using namespace jc_world_test;
 
 TEST_F(JcWorldTest, ACatchCountsWhenTheJavelinIsLowEnough) {
   JcWorld w;
@@ -320,7 +322,7 @@ TEST_F(JcWorldTest, APersonSlidesPastALyingRivalButStopsAtAStandingOne) {
     Frame(w);
     const bool moved = w.objects[0].x != 200 || w.objects[0].y != 200;
     EXPECT_EQ(moved, lying) << (lying ? "went round him" : "stopped in front of him");
-    if (lying) EXPECT_NE(w.objects[0].direction, 2);
+    if (lying) { EXPECT_NE(w.objects[0].direction, 2); }
     std::memset(g_playerStates, 0, sizeof g_playerStates);
   }
 }

@@ -21,7 +21,8 @@
 using namespace kick;
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: the tests below derive from the fixture.
+namespace kick_event_test {
 
 const std::string kGameData = std::string(KEL_BINARY_DIR) + "/gamedata";
 
@@ -90,7 +91,8 @@ void ExpectStandings(const std::array<PlayerRecord, 4>& records, const Seen& see
   ExpectRecordedStandings(records, seen.score, place);
 }
 
-}  // namespace
+}  // namespace kick_event_test
+using namespace kick_event_test;
 
 TEST_F(KickEventTest, FourComputerFightersFightTheWholeClock) {
   Seen seen;

@@ -86,7 +86,7 @@ void PairThatNeverLinks(bool withDora) {
   RunUntil(net, met + NetSession::kUnlinkedShownMs + 1500);
   const std::string notice = "BORIS'S MACHINE CANNOT REACH CAROL'S";
   for (int m : {0, 1, 2}) EXPECT_EQ(net[m].lobby->UnlinkedNotice(), notice) << "machine " << m;
-  if (withDora) EXPECT_EQ(net[3].lobby->UnlinkedNotice(), "") << "DORA's machine reaches everybody";
+  if (withDora) { EXPECT_EQ(net[3].lobby->UnlinkedNotice(), "") << "DORA's machine reaches everybody"; }
 
   std::vector<int> ready = {0, 2, 1};
   std::vector<int> rest = {0, 2};

@@ -207,7 +207,7 @@ void LoseMachineMidEvent(int players, int leaver, Departure how) {
     game.extraEnv.resize(1);
     if (i == leaver && how == Departure::kMenu) game.extraEnv.push_back("KEL_LOBBY_LEAVE=menu");
     game.Spawn(i == 0, i, players, port);
-    if (i == 0) ASSERT_TRUE(game.WaitFor({0}, "UP", 30)) << game.Logs();
+    if (i == 0) { ASSERT_TRUE(game.WaitFor({0}, "UP", 30)) << game.Logs(); }
   }
   ASSERT_TRUE(game.WaitFor({leaver}, "MIDEVENT", 150)) << game.Logs();
   if (how == Departure::kKilled) {

@@ -205,7 +205,7 @@ TEST_F(AutoPilotTest, ChoosesWhomToChaseWhereToGoAndWhenToWait) {
     a.Think();
     EXPECT_EQ(Keys(2), c.keys);
     EXPECT_EQ(a.targetX(), c.targetX);
-    if (c.targetX != kNone) EXPECT_EQ(a.targetY(), c.targetY);
+    if (c.targetX != kNone) { EXPECT_EQ(a.targetY(), c.targetY); }
     EXPECT_EQ(g_mazeChaseFlag, c.chaseFlagAfter);
   }
 }

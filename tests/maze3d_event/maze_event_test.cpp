@@ -99,7 +99,7 @@ void ExpectPlaces(const std::array<PlayerRecord, 4>& players, const Seen& seen, 
   EXPECT_EQ(places, (std::set<int>{0, 1, 2, 3}));
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      if (seen.scores[i] > seen.scores[j]) EXPECT_LT(players[i].place, players[j].place) << i << " " << j;
+      if (seen.scores[i] > seen.scores[j]) { EXPECT_LT(players[i].place, players[j].place) << i << " " << j; }
   if (split) return;
   const int32_t top = *std::max_element(seen.scores, seen.scores + 4);
   for (const PlayerRecord& p : players) EXPECT_EQ(p.result, top);
@@ -120,7 +120,7 @@ TEST_F(MazeEventTest, FourComputerPlayersFinishEveryLevel) {
     EXPECT_LT(seen.playFrames, 3 * 60 * 16) << "within three minutes, seed " << seed;
     EXPECT_EQ(seen.rate, 16);
     ExpectPlaces(run.machines[0].players, seen);
-    if (seen.winner >= 0) EXPECT_EQ(run.machines[0].players[seen.winner].place, 0);
+    if (seen.winner >= 0) { EXPECT_EQ(run.machines[0].players[seen.winner].place, 0); }
     levels.insert(seen.level);
   }
   EXPECT_EQ(levels.size(), 3u);
@@ -480,7 +480,7 @@ TEST(MazeCharacterStride, RarezVudaStrikesOutOfHisWalkEvenAsHeStops) {
     if (c.keepWalking) lone.Update({3, 4});
     else lone.Update({4});
     EXPECT_EQ(g_mazePlayers[0].action, c.action);
-    if (c.action == 2) EXPECT_EQ(g_mazeRunners[0].pose, g_mazePlayers[0].poses[kAttack1PoseSlot]);
+    if (c.action == 2) { EXPECT_EQ(g_mazeRunners[0].pose, g_mazePlayers[0].poses[kAttack1PoseSlot]); }
   }
 }
 

@@ -102,8 +102,9 @@ void ExpectSameFrames(const std::vector<Seat>& seats, const std::vector<int>& wh
     for (size_t b = a + 1; b < which.size(); ++b)
       for (const auto& [point, snap] : seats[which[a]].frames) {
         auto it = seats[which[b]].frames.find(point);
-        if (it != seats[which[b]].frames.end())
+        if (it != seats[which[b]].frames.end()) {
           EXPECT_EQ(snap, it->second) << "machines " << which[a] << " and " << which[b] << ", frame " << point;
+        }
       }
 }
 

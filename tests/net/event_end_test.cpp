@@ -109,7 +109,7 @@ EndRun Play(NetGame& g, const EndCase& c) {
       m.lockstep->SetSyncCheck(static_cast<int32_t>(check));
       m.lockstep->PutOutDword(0, static_cast<uint32_t>(frame * 1000 + i));
       m.lockstep->ReadLocalInput();
-      if (c.typed && i == kEnder && frame == kLastFrame - 1) EXPECT_TRUE(m.lockstep->RequestEnd());
+      if (c.typed && i == kEnder && frame == kLastFrame - 1) { EXPECT_TRUE(m.lockstep->RequestEnd()); }
     }
     g.hub.Tick();
     if (all) return run;
@@ -176,7 +176,7 @@ TEST_P(LockStepEventEnd, EveryMachineEndsAfterTheSameFrameWithOneEndMessage) {
     }
     // A machine says it once at most, and nothing when it was told.
     EXPECT_LE(wire.endBroadcasts[i], peers);
-    if (run.toldFirst[i]) EXPECT_EQ(wire.endBroadcasts[i], 0);
+    if (run.toldFirst[i]) { EXPECT_EQ(wire.endBroadcasts[i], 0); }
   }
   // The ender's end goes out once, to each machine, and its last input
   // only with its frame and on request, never as a backup.
@@ -200,12 +200,12 @@ TEST_P(LockStepEventEnd, EveryMachineEndsAfterTheSameFrameWithOneEndMessage) {
   }
   if (c.alone) {
     for (int i = 0; i < c.machines; ++i)
-      if (i != kEnder) EXPECT_EQ(wire.endBroadcasts[i], 0) << i;
+      if (i != kEnder) { EXPECT_EQ(wire.endBroadcasts[i], 0) << i; }
   }
   if (c.pattern == kInputLate || loseInput) {
     // The end came while the others still waited for the ender's input.
     for (int i = 0; i < c.machines; ++i)
-      if (i != kEnder && !loseEnd) EXPECT_TRUE(run.toldFirst[i]) << i;
+      if (i != kEnder && !loseEnd) { EXPECT_TRUE(run.toldFirst[i]) << i; }
   }
 }
 

@@ -511,7 +511,7 @@ TEST(NetHostile, AMemberCannotShutOutANewcomer) {
     h.insert(h.end(), r.toMember.begin(), r.toMember.end());
     return h;
   };
-  Raw rogue{hub.MakeTransport()};
+  Raw rogue{hub.MakeTransport(), -1, -1, {}};
   join(rogue);
   NetSessionInfo memberAt;
   memberAt.address = "hub";
@@ -522,7 +522,7 @@ TEST(NetHostile, AMemberCannotShutOutANewcomer) {
   member.session.Pump();
   ASSERT_EQ(member.session.LinkedMachines(), 2);
 
-  Raw newcomer{hub.MakeTransport()};
+  Raw newcomer{hub.MakeTransport(), -1, -1, {}};
   join(newcomer);
   member.session.Pump();  // the host's word on the newcomer is in
   std::vector<uint8_t> gone = {netwire::kGone, static_cast<uint8_t>(newcomer.id)};

@@ -57,7 +57,7 @@ class AddressedMesh {
   // Finds the host's session at `address` (the search lists it once for
   // every address it answers at) and joins there with a player.
   void JoinAt(MeshCopy& c, const std::string& address, const char* name) {
-    if (!c.session.IsNetwork()) ASSERT_EQ(c.session.SelectProvider(1, 0), kNetOk);
+    if (!c.session.IsNetwork()) { ASSERT_EQ(c.session.SelectProvider(1, 0), kNetOk); }
     const int found = c.session.EnumSessions();
     int row = -1;
     for (int i = 0; i < found && row < 0; ++i)
@@ -122,9 +122,9 @@ TEST_P(MeshAddresses, EverybodyLinksWithEverybodyWhereverTheyAreSeen) {
   int n = 0;
   for (const char* m = GetParam().order; *m; ++m) {
     const std::string name = "PLAYER" + std::to_string(++n);
-    if (*m == 'l') ASSERT_NO_FATAL_FAILURE(mesh.JoinAt(mesh.Add(mesh.computer), "127.0.0.1", name.c_str()));
-    if (*m == 'n') ASSERT_NO_FATAL_FAILURE(mesh.JoinAt(mesh.Add(mesh.computer), "10.0.0.1", name.c_str()));
-    if (*m == 'e') ASSERT_NO_FATAL_FAILURE(mesh.JoinAt(mesh.Add(mesh.elsewhere), "10.0.0.1", name.c_str()));
+    if (*m == 'l') { ASSERT_NO_FATAL_FAILURE(mesh.JoinAt(mesh.Add(mesh.computer), "127.0.0.1", name.c_str())); }
+    if (*m == 'n') { ASSERT_NO_FATAL_FAILURE(mesh.JoinAt(mesh.Add(mesh.computer), "10.0.0.1", name.c_str())); }
+    if (*m == 'e') { ASSERT_NO_FATAL_FAILURE(mesh.JoinAt(mesh.Add(mesh.elsewhere), "10.0.0.1", name.c_str())); }
   }
   mesh.PumpAll(20);
   const int others = static_cast<int>(mesh.copies.size()) - 1;
@@ -208,11 +208,11 @@ TEST_P(ForgedLink, IsRefusedAndTheNewcomerLinksUp) {
     ASSERT_TRUE(forger->Send(link, hello.data(), hello.size()));
     member.session.Pump();
   };
-  if (c.early) ASSERT_NO_FATAL_FAILURE(forge());
+  if (c.early) { ASSERT_NO_FATAL_FAILURE(forge()); }
   ASSERT_NO_FATAL_FAILURE(mesh.JoinAt(newcomer, "10.0.0.1", "NEWCOMER"));
   ASSERT_EQ(newcomer.session.MachineId(), newcomerId);
   member.session.Pump();  // the host's word on the newcomer is in
-  if (!c.early) ASSERT_NO_FATAL_FAILURE(forge());
+  if (!c.early) { ASSERT_NO_FATAL_FAILURE(forge()); }
   EXPECT_EQ(log.Written("refused as machine 2"), 1);
   EXPECT_EQ(member.session.LinkedMachines(), 1) << "only the host: the forger was taken as the newcomer";
 

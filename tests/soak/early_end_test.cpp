@@ -294,7 +294,7 @@ TEST_P(EarlyEnd, ItsPlacesStandWhateverWayItEndsInItsTitle) {
     o.machines = 2;
     o.maxFrames = 200;
     o.onFrame = [](int machine, int frame, GameScreen* screen) {
-      if (machine == 1 && frame == 0) EXPECT_TRUE(screen->RequestEventEnd());
+      if (machine == 1 && frame == 0) { EXPECT_TRUE(screen->RequestEventEnd()); }
     };
     HarnessRun run = RunEventHarness(o);
     for (int m = 0; m < 2; ++m) {

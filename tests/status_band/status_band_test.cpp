@@ -199,8 +199,6 @@ TEST_P(StatusBand, TextsStandOutAndNamesStayInTheirBoxes) {
   }
 }
 
-void PrintTo(const EventInPlay& e, std::ostream* os) { *os << e.name; }
-
 INSTANTIATE_TEST_SUITE_P(EveryEvent, StatusBand, ::testing::ValuesIn(EveryEventInPlay()),
                          [](const ::testing::TestParamInfo<EventInPlay>& info) {
                            std::string n = info.param.name;

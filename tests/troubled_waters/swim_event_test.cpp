@@ -33,7 +33,8 @@
 using namespace swim;
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: the tests below derive from the fixture.
+namespace swim_event_test {
 
 const std::string kGameData = std::string(KEL_BINARY_DIR) + "/gamedata";
 
@@ -133,7 +134,7 @@ void ExpectPlausible(const std::array<PlayerRecord, 4>& records) {
   // A faster finisher never ranks behind a slower one.
   for (const PlayerRecord& a : records)
     for (const PlayerRecord& b : records)
-      if (a.result < b.result) EXPECT_LT(a.place, b.place) << a.name << " " << b.name;
+      if (a.result < b.result) { EXPECT_LT(a.place, b.place) << a.name << " " << b.name; }
 }
 
 NetHub::Faults Lossy() {
@@ -171,7 +172,8 @@ void PutAtTheExitIn(HarnessOptions* o, int raceFrame, std::vector<int> players) 
   };
 }
 
-}  // namespace
+}  // namespace swim_event_test
+using namespace swim_event_test;
 
 TEST_F(SwimEventTest, FourComputerSwimmersReachTheExit) {
   Seen seen;

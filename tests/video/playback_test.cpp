@@ -379,7 +379,7 @@ TEST_F(VideoTest, ModeAndScaleFollowTheOptions) {
     auto s = Make(CinepakClip(), 160, 120, 320, 240, c.allowFull);
     EXPECT_EQ(GetDisplayBitsPerPixel(), c.bits);
     EXPECT_EQ(s->DrawPlayer().Scale(), c.scale);
-    if (c.scanLines >= 0) EXPECT_EQ(s->DrawPlayer().ScanLines(), c.scanLines);
+    if (c.scanLines >= 0) { EXPECT_EQ(s->DrawPlayer().ScanLines(), c.scanLines); }
     EXPECT_EQ(s->DrawPlayer().X(), c.x);
     EXPECT_EQ(s->DrawPlayer().Y(), c.y);
     ASSERT_EQ(s->Run(), 0);
