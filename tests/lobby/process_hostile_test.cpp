@@ -42,11 +42,14 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 std::string PlayerOf(int index) { return std::string("PLAYER") + static_cast<char>('A' + index); }
 
 // The machine joined the host's session on its first press: it reached the
-// lobby, and no press of its showed a box instead.
-void ExpectJoinedOnFirstPress(const Game& game, int i, const std::string& forgery) {
+// lobby, and no press of its showed a box instead. (The lobby's STATE line
+// comes at the frame after the one that reports the link port: a starved
+// machine may not have written it yet.)
+void ExpectJoinedOnFirstPress(Game& game, int i, const std::string& forgery) {
   const Machine& m = game.machines[i];
-  EXPECT_NE(Game::Line(m, "STATE " + std::to_string(kShellNewGame) + " ").size(), 0u)
-      << "machine " << i << " never reached the lobby while " << forgery;
+  EXPECT_TRUE(game.WaitFor({i}, "STATE " + std::to_string(kShellNewGame) + " ", 30))
+      << "machine " << i << " never reached the lobby while " << forgery << ":\n"
+      << game.Logs();
   EXPECT_EQ(Game::Line(m, "JOINFAILED"), "")
       << "machine " << i << " did not join on its first press while " << forgery << ":\n"
       << Game::Lines(m, "JOIN") << "\n"
