@@ -595,29 +595,13 @@ class EnetTransport : public NetTransport {
   }
 
   bool Send(int link, const uint8_t* data, size_t size) override {
-    auto it = peers_.find(link);
-    if (it == peers_.end()) return false;
-    ENetPacket* p = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
-    if (!p) return false;
-    if (enet_peer_send(it->second.peer, 0, p) != 0) {
-      enet_packet_destroy(p);
-      return false;
-    }
-    return true;
+    return SendOn(link, data, size, ENET_PACKET_FLAG_RELIABLE, 0);
   }
 
   // Unsequenced, on a channel of its own: ENet hands it over as it comes,
   // whatever channel 0 waits for.
   bool SendUnordered(int link, const uint8_t* data, size_t size) override {
-    auto it = peers_.find(link);
-    if (it == peers_.end()) return false;
-    ENetPacket* p = enet_packet_create(data, size, ENET_PACKET_FLAG_UNSEQUENCED);
-    if (!p) return false;
-    if (enet_peer_send(it->second.peer, 1, p) != 0) {
-      enet_packet_destroy(p);
-      return false;
-    }
-    return true;
+    return SendOn(link, data, size, ENET_PACKET_FLAG_UNSEQUENCED, 1);
   }
 
   bool Poll(NetTransportEvent* event) override {
@@ -755,6 +739,19 @@ class EnetTransport : public NetTransport {
   }
 
  private:
+  // One packet on a link, with ENet's flags, on a channel.
+  bool SendOn(int link, const uint8_t* data, size_t size, uint32_t flags, uint8_t channel) {
+    auto it = peers_.find(link);
+    if (it == peers_.end()) return false;
+    ENetPacket* p = enet_packet_create(data, size, flags);
+    if (!p) return false;
+    if (enet_peer_send(it->second.peer, channel, p) != 0) {
+      enet_packet_destroy(p);
+      return false;
+    }
+    return true;
+  }
+
   // Whether ENet may have the datagram addressed to no peer that has just
   // come. A request from an address that holds its share of links that
   // count is dropped; one from an address that has its share of handshakes

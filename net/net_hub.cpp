@@ -92,14 +92,6 @@ class HubTransport : public NetTransport {
     return PostOn(link, data, size, false);
   }
 
-  bool PostOn(int link, const uint8_t* data, size_t size, bool ordered) {
-    NetHub::Endpoint& me = hub_->endpoints_[ep_];
-    auto it = me.links.find(link);
-    if (me.cut || it == me.links.end() || !it->second.alive) return false;
-    hub_->Post(ep_, link, data, size, ordered);
-    return true;
-  }
-
   bool Poll(NetTransportEvent* event) override {
     NetHub::Endpoint& me = hub_->endpoints_[ep_];
     if (me.inbox.empty()) return false;
@@ -155,6 +147,14 @@ class HubTransport : public NetTransport {
   int endpoint() const { return ep_; }
 
  private:
+  bool PostOn(int link, const uint8_t* data, size_t size, bool ordered) {
+    NetHub::Endpoint& me = hub_->endpoints_[ep_];
+    auto it = me.links.find(link);
+    if (me.cut || it == me.links.end() || !it->second.alive) return false;
+    hub_->Post(ep_, link, data, size, ordered);
+    return true;
+  }
+
   NetHub* hub_;
   int ep_;
 };

@@ -281,6 +281,38 @@ TEST(TakeOut, TwoMachinesThatLoseEachOtherInAnEvent) {
   }
 }
 
+// Plays until `ms` of the clock have passed since `from`, or until a machine
+// is taken out; the machine taken out, or -1.
+int PlayUntilTakenOut(NetGame& g, std::vector<Seat>& seats, uint32_t from, uint32_t ms) {
+  auto takenOut = [&] {
+    for (int i = 0; i < g.size(); ++i)
+      if (!g[i].ui.takenOut.empty()) return i;
+    return -1;
+  };
+  Play(g, seats, 100000, [&] { return g.clock.NowMs() - from >= ms || takenOut() >= 0; });
+  return takenOut();
+}
+
+// Once what held the link is gone: every machine plays on in step, and
+// nobody was taken out, dropped or asked what to do.
+void ExpectAllPlayOn(NetGame& g, std::vector<Seat>& seats) {
+  const int32_t back = g[0].lockstep->syncPoint();
+  Play(g, seats, 5000, [&] { return AllAt(g, back + 60); });
+  std::vector<int> all;
+  for (int i = 0; i < g.size(); ++i) {
+    SCOPED_TRACE(i);
+    all.push_back(i);
+    EXPECT_GE(g[i].lockstep->syncPoint(), back + 60) << "plays on";
+    EXPECT_EQ(g[i].mode, 2);
+    EXPECT_TRUE(g[i].ui.takenOut.empty());
+    EXPECT_EQ(seats[i].last, 0);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(g[i].players[s].human, 1) << "slot " << s;
+    for (const std::string& box : g[i].ui.boxes)
+      EXPECT_EQ(box.find("No response"), std::string::npos) << "was asked: " << box;
+  }
+  ExpectSameFrames(seats, all);
+}
+
 // A link that goes quiet for a few seconds and comes back (a starved
 // machine waiting on the transport's resends, a moment's loss on the
 // network) is no lost link: the host takes nobody out, nobody is asked, and
@@ -291,28 +323,11 @@ TEST(TakeOut, ALinkQuietForThreeAndAHalfSecondsTakesNobodyOut) {
   if (seats.empty()) return;
   Deafen(g, {{0, 1}, {1, 0}});
   const uint32_t quietFrom = g.clock.NowMs();
-  auto takenOut = [&] {
-    for (int i = 0; i < 4; ++i)
-      if (!g[i].ui.takenOut.empty()) return i;
-    return -1;
-  };
-  Play(g, seats, 100000, [&] { return g.clock.NowMs() - quietFrom >= 3500 || takenOut() >= 0; });
-  ASSERT_EQ(takenOut(), -1) << "taken out after " << g.clock.NowMs() - quietFrom << " ms of a quiet link";
+  ASSERT_EQ(PlayUntilTakenOut(g, seats, quietFrom, 3500), -1)
+      << "taken out after " << g.clock.NowMs() - quietFrom << " ms of a quiet link";
   ASSERT_GE(g.clock.NowMs() - quietFrom, 3500u);
   g.hub.SetFaults({});
-  const int32_t back = g[0].lockstep->syncPoint();
-  Play(g, seats, 5000, [&] { return AllAt(g, back + 60); });
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_GE(g[i].lockstep->syncPoint(), back + 60) << "plays on";
-    EXPECT_EQ(g[i].mode, 2);
-    EXPECT_TRUE(g[i].ui.takenOut.empty());
-    EXPECT_EQ(seats[i].last, 0);
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(g[i].players[s].human, 1) << "slot " << s;
-    for (const std::string& box : g[i].ui.boxes)
-      EXPECT_EQ(box.find("No response"), std::string::npos) << "was asked: " << box;
-  }
-  ExpectSameFrames(seats, {0, 1, 2, 3});
+  ExpectAllPlayOn(g, seats);
 }
 
 // A packet lost on the way holds up everything ordered after it on its link
@@ -326,24 +341,11 @@ TEST(TakeOut, ALinkWhoseOrderedPacketsWaitOnAResendTakesNobodyOut) {
   g.hub.HoldOrderedBetween(g.hub.EndpointOf(g[0].session.transport()), g.hub.EndpointOf(g[2].session.transport()));
   const uint32_t heldFrom = g.clock.NowMs();
   const int32_t stuck = g[0].lockstep->syncPoint();
-  auto takenOut = [&] {
-    for (int i = 0; i < 4; ++i)
-      if (!g[i].ui.takenOut.empty()) return i;
-    return -1;
-  };
-  Play(g, seats, 100000, [&] { return g.clock.NowMs() - heldFrom >= 4500 || takenOut() >= 0; });
-  ASSERT_EQ(takenOut(), -1) << "taken out after " << g.clock.NowMs() - heldFrom << " ms of held packets";
+  ASSERT_EQ(PlayUntilTakenOut(g, seats, heldFrom, 4500), -1)
+      << "taken out after " << g.clock.NowMs() - heldFrom << " ms of held packets";
   EXPECT_LE(g[0].lockstep->syncPoint(), stuck + 1) << "the game waited for the held packets";
   g.hub.Release();
-  Play(g, seats, 5000, [&] { return AllAt(g, stuck + 60); });
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_GE(g[i].lockstep->syncPoint(), stuck + 60) << "plays on";
-    EXPECT_EQ(g[i].mode, 2);
-    EXPECT_TRUE(g[i].ui.takenOut.empty());
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(g[i].players[s].human, 1) << "slot " << s;
-  }
-  ExpectSameFrames(seats, {0, 1, 2, 3});
+  ExpectAllPlayOn(g, seats);
 }
 
 // A machine whose game holds while its session goes on answering (its
