@@ -19,6 +19,7 @@
 
 #include "base/atomic_file.h"
 #include "base/debug.h"
+#include "base/held_folders.h"
 #include "base/paths.h"
 
 namespace {
@@ -199,10 +200,10 @@ void Report(const std::string& text) {
 
 void Failed(const std::string& path, const std::string& reason) { g_lastFailure = RegWriteFailure{path, reason}; }
 
-FileStamp StampOf(const std::string& resolved) {
+FileStamp StampOf(const std::string& path) {
   FileStamp f;
   struct stat st;
-  if (::stat(resolved.c_str(), &st) != 0) return f;
+  if (!StatFile(path, &st)) return f;
   f.exists = true;
   f.dev = st.st_dev;
   f.ino = st.st_ino;
@@ -330,23 +331,11 @@ std::string NameOfLine(std::string_view line) {
   return Trim(line.substr(0, line.find('=')));
 }
 
-std::string DirOf(const std::string& filePath) {
-  const size_t slash = filePath.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : filePath.substr(0, slash);
-}
-
-bool IsDirectory(const std::string& dir) {
-  struct stat st;
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Brings the cache up to date with the file on disk (read again only when
 // the file changed or the path did).
 Cache& LoadedLocked() {
   const std::string path = PathLocked();
-  const std::string resolved = ResolvePath(path);
-  const FileStamp stamp = StampOf(resolved);
+  const FileStamp stamp = StampOf(path);
   if (g_cache.loaded && g_cache.path == path && g_cache.stamp == stamp) return g_cache;
   g_cache = Cache{};
   g_cache.loaded = true;
@@ -354,7 +343,7 @@ Cache& LoadedLocked() {
   g_cache.stamp = stamp;
   std::string text;
   std::string why;
-  if (ReadWholeFile(resolved, &text, kMaxFileSize, &why)) {
+  if (ReadWholeFile(path, &text, kMaxFileSize, &why)) {
     g_cache.doc = Parse(std::move(text));
   } else if (errno != ENOENT) {
     g_cache.unreadable = true;
@@ -454,25 +443,26 @@ bool Write(const char* key, const std::vector<RegValue>& values) {
   }
   std::string text = Serialise(doc.bom, lines, finalNewline);
   const std::string path = cache.path;
-  const std::string resolved = ResolvePath(path);
-  // Only the store's own folder is made. A link is written through when
-  // the folder it points into is there; a link into a missing folder is
-  // the player's to mend, and the game makes nothing outside its folders.
-  const std::string target = WriteTargetPath(resolved);
-  if (target != resolved && !IsDirectory(DirOf(target))) {
+  // Only the store's own folder is made (never one the lock holds: that
+  // folder is there, wherever it has been moved). A link is written
+  // through when the folder it points into is there; a link into a missing
+  // folder is the player's to mend, and the game makes nothing outside its
+  // folders.
+  if (const std::string target = LinkIntoMissingFolder(path); !target.empty()) {
     Report("Settings not saved: " + path + " is a link to " + target +
            ", whose folder does not exist (the game makes no folders outside its own).");
     Failed(path, "it is a link into a folder that does not exist");
     return false;
   }
-  if (!MakeFolderOf(resolved) || !WriteFileAtomic(resolved, text.data(), text.size())) {
+  if ((!InHeldFolder(path) && !MakeFolderOf(ResolvePath(path))) ||
+      !WriteFileAtomic(path, text.data(), text.size())) {
     const int err = errno;
     Report("Settings not saved: cannot write " + path + " (" + FileErrorText(err) + ").");
     Failed(path, FileErrorText(err));
     return false;
   }
   g_cache.doc = Parse(std::move(text));
-  g_cache.stamp = StampOf(ResolvePath(path));
+  g_cache.stamp = StampOf(path);
   return true;
 }
 

@@ -13,7 +13,9 @@
 // sections and lines it does not understand stay where they were, a UTF-8
 // byte-order mark stays, and a symbolic link keeps pointing at the file it
 // names, which is the one replaced (a link into a folder that does not exist
-// is not written through: the game makes only its own folder). A file that
+// is not written through: the game makes only its own folder). A file in a
+// folder the one-copy lock holds is read and written through that folder
+// (held_folders.h). A file that
 // cannot be read (too large, not a regular file, no permission) is never
 // replaced; that and every failed write are reported once a run on the debug
 // output, with the path and the reason.

@@ -1,0 +1,241 @@
+// Two copies never lose a save, a setting or a line of the other's: a copy
+// writes its files into the very folders its one-copy lock holds, also
+// when one is moved under it and another copy takes a new folder at the old
+// path; settings that spell a copy's folder in other letter case meet its
+// lock.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/player_records.h"
+#include "base/registry.h"
+#include "frontend/save_game.h"
+#include "platform/message_box.h"
+#include "platform/single_instance.h"
+#include "screen/config.h"
+#include "tests/support/game_process.h"
+#include "tests/support/own_namespace.h"
+
+namespace saves_lock_test {
+
+namespace fs = std::filesystem;
+using game_process::ReadFile;
+using game_process::SelfPath;
+using game_process::Spawn;
+using game_process::WaitEnd;
+
+std::string Game() { return std::string(KEL_BINARY_DIR) + "/kelvanthrop"; }
+bool HaveGame() { return ::access(Game().c_str(), X_OK) == 0; }
+
+void Put(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A work folder of the test's own, kept with the programs' logs when the
+// test failed.
+struct WorkFolder {
+  explicit WorkFolder(const std::string& name) : path(game_process::WorkDir("saves-" + name)) {}
+  ~WorkFolder() {
+    if (!::testing::Test::HasFailure()) fs::remove_all(path);
+  }
+  const std::string path;
+};
+
+// The folders of one copy under `home`, headless, as "NAME=value" entries;
+// its settings name `saves` for the saves (none when empty).
+std::vector<std::string> CopyEnv(const std::string& home, const std::string& saves) {
+  fs::create_directories(home + "/run");
+  ::chmod((home + "/run").c_str(), 0700);
+  if (!saves.empty()) Put(home + "/config/kelvanthrop/settings.ini", "[CONFIG]\nSAVEGAMEPATH=" + saves + "/\n");
+  return {"XDG_RUNTIME_DIR=" + home + "/run", "XDG_CONFIG_HOME=" + home + "/config",
+          "XDG_DATA_HOME=" + home + "/data", "XDG_STATE_HOME=" + home + "/state", "HOME=" + home,
+          "KELVANTHROP_CONFIG_DIR=", "KELVANTHROP_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+          "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+// This process as a copy with those folders, for as long as it lives: the
+// environment set, and the settings and the record of messages read from
+// there.
+class AsCopy {
+ public:
+  explicit AsCopy(const std::vector<std::string>& env) {
+    for (const std::string& entry : env) {
+      const size_t eq = entry.find('=');
+      const std::string name = entry.substr(0, eq), value = entry.substr(eq + 1);
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old ? std::make_pair(true, std::string(old)) : std::make_pair(false, std::string());
+      if (value.empty())
+        ::unsetenv(name.c_str());
+      else
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    RegSetStorePath("");
+    SetMessageLog(DefaultMessageLogPath());
+  }
+  ~AsCopy() {
+    SetMessageLog("");
+    for (const auto& [name, old] : saved_) {
+      if (old.first)
+        ::setenv(name.c_str(), old.second.c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+    RegSetStorePath("");
+    ResetConfigurationDefaults();
+  }
+
+ private:
+  std::map<std::string, std::pair<bool, std::string>> saved_;
+};
+
+// A save of a championship after event `eventIndex`, which tells it apart.
+SaveGameRecord SaveAfter(int eventIndex) {
+  SaveGameRecord rec;
+  rec.eventIndex = eventIndex;
+  for (int i = 0; i < kMaxPlayers; ++i) {
+    InitPlayerRecord(&rec.players[i], i);
+    rec.players[i].human = i == 0;
+    SetPlayerName(&rec.players[i], i == 0 ? "ANNA" : "CPU");
+  }
+  rec.localPlayers[0] = 0;
+  rec.localPlayers[1] = -1;
+  return rec;
+}
+
+// The event after which the save in `file` was made; -1 when it is no save.
+int SavedAfter(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SaveGameRecord rec;
+  if (DecodeSaveGame(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &rec, nullptr) != kSaveOk)
+    return -1;
+  return rec.eventIndex;
+}
+
+constexpr char kSecondCopy[] = "KEL_ENTRY_SECOND_COPY";
+
+// The second copy of the test below: it takes the lock as the game does and
+// saves once (after event 7), then leaves.
+TEST(SavesSecondCopy, TakesTheLockAndSaves) {
+  if (!std::getenv(kSecondCopy)) GTEST_SKIP() << "the second copy of a test of the game's copies only";
+  SingleInstanceLock lock;
+  ASSERT_EQ(lock.Acquire(), SingleInstanceLock::Result::kAcquired) << "met at " << lock.Path();
+  LoadConfiguration();
+  ASSERT_TRUE(WriteSaveGame(0, SaveAfter(7)));
+  std::printf("SECOND-COPY saved into %s\n", SaveGamePath(0).c_str());
+}
+
+// Two copies whose settings name one folder for the saves. While the first
+// runs, its saves folder is renamed (and its settings' and state folders
+// with it); the second copy, started then, finds new folders at the paths,
+// takes them and saves. The first copy's next save, settings and message go
+// into the folders it locked, wherever they are now: the second copy's save
+// is kept. A folder removed under the first copy takes nothing more: its
+// save fails (the shop then says so), and nothing is made at the path.
+TEST(SavesWhereTheLockIs, AFolderMovedUnderACopyLosesNothing) {
+  WorkFolder work("moved");
+  const std::string& dir = work.path;
+  const std::string shared = dir + "/shared/saves";
+  const std::vector<std::string> firstEnv = CopyEnv(dir + "/a", shared), secondEnv = CopyEnv(dir + "/b", shared);
+  const fs::path config = dir + "/a/config/kelvanthrop", state = dir + "/a/state/kelvanthrop";
+
+  AsCopy first(firstEnv);
+  SingleInstanceLock lock;
+  ASSERT_EQ(lock.Acquire(), SingleInstanceLock::Result::kAcquired);
+  LoadConfiguration();
+  ASSERT_TRUE(fs::is_directory(shared) && fs::is_directory(state));
+  const fs::path moved = shared + "-moved";
+  fs::rename(shared, moved);
+  fs::rename(config, config.string() + "-moved");
+  fs::rename(state, state.string() + "-moved");
+
+  std::vector<std::string> env = secondEnv;
+  env.push_back(std::string(kSecondCopy) + "=1");
+  const std::string log = dir + "/second.log";
+  const pid_t second = Spawn({SelfPath(), "--gtest_filter=SavesSecondCopy.*"}, env, log);
+  int status = 0;
+  ASSERT_TRUE(WaitEnd(second, 60000, &status)) << "the second copy did not end:\n" << ReadFile(log);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
+  ASSERT_NE(ReadFile(log).find("SECOND-COPY saved"), std::string::npos) << ReadFile(log);
+  ASSERT_EQ(SavedAfter(fs::path(shared) / "game0.dat"), 7);
+
+  EXPECT_TRUE(WriteSaveGame(0, SaveAfter(3)));
+  EXPECT_EQ(SavedAfter(fs::path(shared) / "game0.dat"), 7) << "the second copy's save was replaced";
+  EXPECT_EQ(SavedAfter(moved / "game0.dat"), 3);
+  SaveGameRecord back;
+  std::string why;
+  EXPECT_EQ(ReadSaveGame(0, &back, &why), kSaveOk) << why;
+  EXPECT_EQ(back.eventIndex, 3) << "the first copy reads another copy's save";
+  EXPECT_TRUE(RegWriteInt(kRegConfig, "VOLUME", 4));
+  LogShownMessage("The first copy's line.", "Kelvanthrop");
+  EXPECT_NE(ReadFile(config.string() + "-moved/settings.ini").find("VOLUME=4"), std::string::npos);
+  EXPECT_NE(ReadFile(state.string() + "-moved/messages.log").find("The first copy's line."), std::string::npos);
+  EXPECT_FALSE(fs::exists(config)) << "a settings folder was made at the old path";
+  EXPECT_FALSE(fs::exists(state)) << "a state folder was made at the old path";
+
+  fs::remove_all(moved);
+  EXPECT_FALSE(WriteSaveGame(1, SaveAfter(4)));
+  EXPECT_FALSE(fs::exists(moved));
+  EXPECT_FALSE(fs::exists(fs::path(shared) / "game1.dat"));
+}
+
+constexpr char kOwnNamespaceVar[] = "KEL_ENTRY_SAVES_NAMESPACE";
+
+// One saves folder, two spellings: the first copy's settings name
+// ".../Saves", the second's ".../saves", which the game's file access takes
+// for the same folder. The second copy meets the first copy's lock there and
+// is refused, whether the folder's parent lets it make a "saves" of its own
+// or (read-only, in a namespace of the test's own) not, where it would have
+// run beside the first and saved into its folder. Nothing is made under the
+// parent.
+TEST(SavesWhereTheLockIs, TwoSpellingsOfOneFolderMeetAtOneLock) {
+  if (!HaveGame()) GTEST_SKIP() << "the game binary is not built";
+  const bool inNamespace = InOwnNamespace(kOwnNamespaceVar);
+  WorkFolder work(inNamespace ? "spelling-ro" : "spelling");
+  const std::string& dir = work.path;
+  const std::string parent = dir + "/p";
+  fs::create_directories(parent + "/Saves");
+  std::unique_ptr<ScopedMount> readOnly;
+  if (inNamespace) {
+    readOnly = std::make_unique<ScopedMount>(parent, ScopedMount::Kind::kReadOnly);
+    ASSERT_FALSE(readOnly->Failed()) << "no read-only mount over " << parent;
+  }
+  {
+    AsCopy first(CopyEnv(dir + "/a", parent + "/Saves"));
+    SingleInstanceLock lock;
+    ASSERT_EQ(lock.Acquire(), SingleInstanceLock::Result::kAcquired);
+    std::vector<std::string> env = CopyEnv(dir + "/b", parent + "/saves");
+    env.push_back("KELVANTHROP_EXIT_AT_MENU=1");
+    const std::string log = dir + "/second.log";
+    const pid_t second = Spawn({Game()}, env, log);
+    int status = 0;
+    ASSERT_TRUE(WaitEnd(second, 120000, &status)) << "the second copy neither left nor reached its menu:\n"
+                                                  << ReadFile(log);
+    const std::string said = ReadFile(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << said;
+    EXPECT_NE(said.find("Another copy of Kelvanthrop is running."), std::string::npos) << said;
+    EXPECT_EQ(said.find("main menu reached"), std::string::npos) << said;
+    std::vector<std::string> under;
+    for (const auto& e : fs::directory_iterator(parent)) under.push_back(e.path().filename().string());
+    EXPECT_EQ(under, std::vector<std::string>{"Saves"});
+  }
+  readOnly.reset();
+  if (inNamespace) return;
+  std::string why;
+  const int status = RerunInOwnNamespace(kOwnNamespaceVar, "1", "", "", &why);
+  if (status < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(status, 0) << "the read-only case failed: its output is above";
+}
+
+}  // namespace saves_lock_test
