@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "base/debug.h"
+#include "base/registry.h"
 #include "events/climbing/climbing_event.h"
 #include "events/computer_throw/computer_throw_event.h"
 #include "events/doggie_jump/doggie_jump_event.h"
@@ -135,6 +136,9 @@ int main(int, char**) {
   SetProgramEventHints();
   InstallQuitSignalHandlers();
   SetMessageLog(DefaultMessageLogPath());
+  // What the settings store had to leave out of its file goes into the
+  // record of messages.
+  RegSetNoteSink([](const std::string& line) { LogShownMessage(line.c_str(), kWindowTitle); });
 
   SingleInstanceLock lock;
   const SingleInstanceLock::Result locked = lock.AcquireWaiting(kLockGraceMs, kLockLeavingMs);

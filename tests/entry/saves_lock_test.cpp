@@ -2,7 +2,7 @@
 // writes its files into the very folders its one-copy lock holds, also
 // when one is moved under it and another copy takes a new folder at the old
 // path; settings that spell a copy's folder in other letter case meet its
-// lock.
+// lock. The settings file never grows past what the game reads back.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -236,6 +236,48 @@ TEST(SavesWhereTheLockIs, TwoSpellingsOfOneFolderMeetAtOneLock) {
   const int status = RerunInOwnNamespace(kOwnNamespaceVar, "1", "", "", &why);
   if (status < 0) GTEST_SKIP() << why;
   EXPECT_EQ(status, 0) << "the read-only case failed: its output is above";
+}
+
+// A settings file just under what the game reads (1 MiB), mostly notes of
+// the player's: the settings written as the game ends would make it larger.
+// It is written with the game's own sections only (the game port and the
+// records kept), the record of messages says what was dropped, and the next
+// start reads it.
+TEST(SettingsReadLimit, TheFileStaysReadableAcrossStarts) {
+  if (!HaveGame()) GTEST_SKIP() << "the game binary is not built";
+  WorkFolder work("settings-limit");
+  const std::string& dir = work.path;
+  std::vector<std::string> env = CopyEnv(dir, "");
+  env.push_back("KELVANTHROP_EXIT_AT_MENU=1");
+  const std::string settings = dir + "/config/kelvanthrop/settings.ini";
+  std::string text = "[CONFIG]\nNETPORT=27999\n\n[HALLOFFAME]\nRec1=250\nRec1Name=ANNA\n\n[NOTES]\n";
+  const size_t limit = 1 << 20;
+  while (text.size() + 64 <= limit - 10) text += "NOTE" + std::string(59, 'n') + "\n";
+  text += std::string(limit - 10 - text.size() - 1, ';') + "\n";
+  Put(settings, text);
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    const std::string log = dir + "/game" + std::to_string(start) + ".log";
+    const pid_t game = Spawn({Game()}, env, log);
+    int status = 0;
+    ASSERT_TRUE(WaitEnd(game, 120000, &status)) << "the game did not end:\n" << ReadFile(log);
+    const std::string said = ReadFile(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << said;
+    EXPECT_EQ(said.find("Settings file " + settings + " cannot be read"), std::string::npos) << said;
+    EXPECT_EQ(said.find("not saved"), std::string::npos) << said;
+    const std::string after = ReadFile(settings);
+    EXPECT_LE(after.size(), limit);
+    EXPECT_NE(after.find("NETPORT=27999\n"), std::string::npos);
+    EXPECT_NE(after.find("Rec1=250\n"), std::string::npos);
+    EXPECT_NE(after.find("Rec1Name=ANNA\n"), std::string::npos);
+    EXPECT_NE(after.find("HIGHCOLORVIDEO="), std::string::npos) << "the game's settings were not written";
+    EXPECT_EQ(after.find("[NOTES]"), std::string::npos);
+  }
+  const std::string record = ReadFile(dir + "/state/kelvanthrop/messages.log");
+  EXPECT_NE(record.find("Kelvanthrop: Settings file " + settings +
+                        " would have grown past 1048576 bytes, which the game cannot read back"),
+            std::string::npos)
+      << record;
 }
 
 }  // namespace saves_lock_test
