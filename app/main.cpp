@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/atomic_file.h"
 #include "base/clock.h"
 #include "base/debug.h"
 #include "base/registry.h"
@@ -135,6 +136,9 @@ int main(int, char**) {
   // window's close button is not a request to quit.
   SetProgramEventHints();
   InstallQuitSignalHandlers();
+  // A write past the file-size limit fails as one on a full disk does (the
+  // player told, the temporary file removed), instead of ending the game.
+  FailWritesPastSizeLimit();
   SetMessageLog(DefaultMessageLogPath());
   // What the settings store had to leave out of its file goes into the
   // record of messages.

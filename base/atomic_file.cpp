@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -273,6 +274,8 @@ bool StatFile(const std::string& path, struct stat* st) {
   return Locate(path, true, &at) && ::fstatat(at.dir, at.name.c_str(), st, 0) == 0;
 }
 
+void FailWritesPastSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
+
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
   FileAt target;
   if (!Locate(path, true, &target)) return false;
@@ -283,6 +286,8 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
   std::string temp;
   const int fd = MakeTempFile(target, &temp);
   if (fd < 0) return false;
+  // A file-size limit makes the write fail (EFBIG, the signal ignored), as a
+  // full disk does: the old file stays, and the temporary one goes.
   bool ok = WriteAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
   int err = ok ? 0 : errno;
   if (ok && ::renameat(target.dir, temp.c_str(), target.dir, target.name.c_str()) != 0) {
@@ -341,7 +346,7 @@ std::string FileErrorText(int err) {
     case EISDIR: return "a folder stands where the file goes";
     case ENOTDIR: return "a file stands where a folder goes";
     case EEXIST: return "something of that name is already there";
-    case EFBIG: return "too large";
+    case EFBIG: return "the file is too large for the file-size limit";
     case ENOSPC:
     case EDQUOT: return "the disk is full";
     case EACCES:

@@ -27,6 +27,10 @@
 // the file it points at is replaced and the link stays (a relative link is
 // taken from the folder the link is in, also when that is a held folder).
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+// Has a write that would pass the file-size limit (ulimit -f) fail with
+// EFBIG, as one on a full disk fails with ENOSPC, where the system would end
+// the program in the middle of it (SIGXFSZ). Called once at start-up.
+void FailWritesPastSizeLimit();
 // The temporary file a write of targetPath (a file, not a link to one) makes
 // when the write's own part of the name is `part` (six letters or digits):
 // "<folder>/.<name>.kel-<part>", the name shortened to fit. For tests.

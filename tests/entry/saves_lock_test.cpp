@@ -2,12 +2,17 @@
 // writes its files into the very folders its one-copy lock holds, also
 // when one is moved under it and another copy takes a new folder at the old
 // path; settings that spell a copy's folder in other letter case meet its
-// lock. The settings file never grows past what the game reads back.
+// lock. A write past the file-size limit fails as one on a full disk does;
+// the settings file never grows past what the game reads back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +28,11 @@
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 #include "screen/config.h"
+#include "tests/support/atomic_temp_files.h"
 #include "tests/support/game_process.h"
 #include "tests/support/own_namespace.h"
+
+extern char** environ;
 
 namespace saves_lock_test {
 
@@ -236,6 +244,71 @@ TEST(SavesWhereTheLockIs, TwoSpellingsOfOneFolderMeetAtOneLock) {
   const int status = RerunInOwnNamespace(kOwnNamespaceVar, "1", "", "", &why);
   if (status < 0) GTEST_SKIP() << why;
   EXPECT_EQ(status, 0) << "the read-only case failed: its output is above";
+}
+
+// Starts the game with its file-size limit (RLIMIT_FSIZE) at `bytes`.
+pid_t SpawnWithFileSizeLimit(const std::vector<std::string>& env, const std::string& log, rlim_t bytes) {
+  std::vector<std::string> all;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv = *e;
+    if (std::none_of(env.begin(), env.end(), [&kv](const std::string& c) {
+          return kv.compare(0, c.find('=') + 1, c, 0, c.find('=') + 1) == 0;
+        }))
+      all.push_back(kv);
+  }
+  for (const std::string& c : env)
+    if (c.back() != '=') all.push_back(c);
+  std::vector<char*> envp;
+  for (std::string& s : all) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string program = Game();
+  char* argv[] = {program.data(), nullptr};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+    }
+    // As a shell's `ulimit -f` leaves it: the signal at its default.
+    ::signal(SIGXFSZ, SIG_DFL);
+    const struct rlimit limit = {bytes, bytes};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    ::execve(argv[0], argv, envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Under a file-size limit smaller than the settings file, the settings
+// written as the game ends fail as on a full disk: the player is told why,
+// in the box of a failed write, the old file stays whole with nothing left
+// beside it, and the game ends through its shutdown with status 0, where
+// the system's signal ended it in the middle of the write.
+TEST(FileSizeLimit, AWritePastItFailsAsOnAFullDisk) {
+  if (!HaveGame()) GTEST_SKIP() << "the game binary is not built";
+  WorkFolder work("fsize");
+  const std::string& dir = work.path;
+  std::vector<std::string> env = CopyEnv(dir, "");
+  env.push_back("KELVANTHROP_EXIT_AT_MENU=1");
+  const std::string settings = dir + "/config/kelvanthrop/settings.ini";
+  const std::string before = "; " + std::string(20000, 'n') + "\n[CONFIG]\nNETPORT=27999\n";
+  Put(settings, before);
+  const std::string log = dir + "/game.log";
+  const pid_t game = SpawnWithFileSizeLimit(env, log, 8192);
+  int status = 0;
+  ASSERT_TRUE(WaitEnd(game, 120000, &status)) << "the game did not end:\n" << ReadFile(log);
+  const std::string said = ReadFile(log);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << said;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << said;
+  EXPECT_NE(said.find("main menu reached"), std::string::npos) << said;
+  // The box shows the path from the home folder.
+  EXPECT_NE(said.find("MessageBox [Kelvanthrop]: The settings were not saved (the file is too large for the "
+                      "file-size limit): ~/config/kelvanthrop/settings.ini"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(ReadFile(settings), before);
+  EXPECT_TRUE(AtomicTempFilesOf(settings).empty());
 }
 
 // A settings file just under what the game reads (1 MiB), mostly notes of
