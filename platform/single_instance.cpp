@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 #include <utility>
 
@@ -168,6 +171,32 @@ bool SingleInstanceLock::HolderIsLeaving() const {
   const bool leaving = FlockNoWait(fd, LOCK_SH) == 0;
   ::close(fd);  // and with it the moment's lock
   return leaving;
+}
+
+int SingleInstanceLock::HolderPid() const {
+  struct stat st {};
+  if (path_.empty() || ::stat(path_.c_str(), &st) != 0) return 0;
+  // Lines such as "3: FLOCK  ADVISORY  WRITE 4711 fe:00:1234567 0 EOF"; a
+  // copy waiting for the lock has a line with "->". The device is the file
+  // system's own, which stat() gives otherwise on some file systems (an
+  // overlay): an inode alone is taken when no line has both.
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  int byInode = 0;
+  while (std::getline(locks, line)) {
+    if (line.find("->") != std::string::npos || line.find(" FLOCK ") == std::string::npos) continue;
+    char kind[16] = "", mode[16] = "", access[16] = "";
+    int pid = 0;
+    unsigned devMajor = 0, devMinor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %d %x:%x:%llu", kind, mode, access, &pid, &devMajor,
+                    &devMinor, &inode) != 7 ||
+        inode != static_cast<unsigned long long>(st.st_ino) || pid <= 0)
+      continue;
+    if (devMajor == major(st.st_dev) && devMinor == minor(st.st_dev)) return pid;
+    if (!byInode) byInode = pid;
+  }
+  return byInode;
 }
 
 void SingleInstanceLock::MarkLeaving() {

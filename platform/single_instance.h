@@ -70,6 +70,9 @@ class SingleInstanceLock {
   const std::string& Path() const { return path_; }
   // Whether the copy found holding the place at Path() said it is leaving.
   bool HolderIsLeaving() const;
+  // The process of the copy found holding the place at Path(), from the
+  // system's list of locks; 0 when it cannot be told.
+  int HolderPid() const;
 
  private:
   std::vector<int> fds_;  // the places held, each locked

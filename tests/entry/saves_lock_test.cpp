@@ -3,7 +3,9 @@
 // when one is moved under it and another copy takes a new folder at the old
 // path; settings that spell a copy's folder in other letter case meet its
 // lock. A write past the file-size limit fails as one on a full disk does;
-// the settings file never grows past what the game reads back.
+// the settings file never grows past what the game reads back; and the box
+// of a refused second copy stays over the first copy's window and goes with
+// SIGTERM.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,13 +15,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/player_records.h"
@@ -31,12 +36,14 @@
 #include "tests/support/atomic_temp_files.h"
 #include "tests/support/game_process.h"
 #include "tests/support/own_namespace.h"
+#include "tests/support/x_server.h"
 
 extern char** environ;
 
 namespace saves_lock_test {
 
 namespace fs = std::filesystem;
+using game_process::Capture;
 using game_process::ReadFile;
 using game_process::SelfPath;
 using game_process::Spawn;
@@ -70,6 +77,14 @@ std::vector<std::string> CopyEnv(const std::string& home, const std::string& sav
           "XDG_DATA_HOME=" + home + "/data", "XDG_STATE_HOME=" + home + "/state", "HOME=" + home,
           "KELVANTHROP_CONFIG_DIR=", "KELVANTHROP_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
           "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+// `entry` ("NAME=value") in place of the entry of that name.
+void Set(std::vector<std::string>* env, const std::string& entry) {
+  const std::string name = entry.substr(0, entry.find('=') + 1);
+  env->erase(std::remove_if(env->begin(), env->end(), [&name](const std::string& e) { return e.rfind(name, 0) == 0; }),
+             env->end());
+  env->push_back(entry);
 }
 
 // This process as a copy with those folders, for as long as it lives: the
@@ -351,6 +366,122 @@ TEST(SettingsReadLimit, TheFileStaysReadableAcrossStarts) {
                         " would have grown past 1048576 bytes, which the game cannot read back"),
             std::string::npos)
       << record;
+}
+
+// --- The box of a refused second copy ----------------------------------------
+
+// Hexadecimal window ids ("0x600002") in the order a property lists them.
+std::vector<unsigned long> WindowIds(const std::string& text) {
+  std::vector<unsigned long> ids;
+  for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
+    ids.push_back(std::strtoul(text.c_str() + at, nullptr, 16));
+  return ids;
+}
+
+// The windows of the game's title that the window manager manages (the
+// system's box gives its title in UTF-8 only, which xdotool's search does
+// not read).
+std::vector<unsigned long> GameWindows(const std::string& display) {
+  std::vector<unsigned long> ids;
+  for (const unsigned long id : WindowIds(Capture("DISPLAY=" + display + " xprop -root _NET_CLIENT_LIST"))) {
+    const std::string names =
+        Capture("DISPLAY=" + display + " xprop -id " + std::to_string(id) + " _NET_WM_NAME WM_NAME 2>/dev/null");
+    if (names.find("= \"Kelvanthrop\"") != std::string::npos) ids.push_back(id);
+  }
+  return ids;
+}
+
+// Waits (20 ms a look, at most `seconds`) for `ready`.
+template <typename Ready>
+bool WaitUntil(int seconds, Ready ready) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// On the smallest screen, under a window manager, the first copy's window
+// fills the screen. A second copy shows its box over it; the player clicks
+// the first copy's window, which takes the focus and, filling the screen,
+// goes over every window kept above the others: the box stays over it all
+// the same. SIGTERM ends the refused copy while its box is up, with status
+// 0, and the first copy runs on.
+TEST(RefusedCopyBox, StaysOverTheFirstCopyAndEndsOnSigterm) {
+  if (VirtualXServer::Program().empty() || FindOnPath("xdotool").empty() || FindOnPath("xprop").empty())
+    GTEST_SKIP() << "Xvfb, xdotool or xprop is not installed";
+  if (FindOnPath("openbox").empty()) GTEST_SKIP() << "openbox is not installed (scripts/deps.sh installs it)";
+  if (!HaveGame()) GTEST_SKIP() << "the game binary is not built";
+  WorkFolder work("refused-box");
+  const std::string& dir = work.path;
+  VirtualXServer server("640x480x24");
+  if (!server.Ready()) GTEST_SKIP() << server.Error();
+  const std::string display = server.Display();
+  const pid_t manager = Spawn({FindOnPath("openbox"), "--sm-disable"}, {"DISPLAY=" + display}, dir + "/openbox.log");
+  std::vector<pid_t> started = {manager};
+  struct Ender {
+    std::vector<pid_t>& pids;
+    ~Ender() {
+      for (const pid_t pid : pids) {
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, &status, 0);
+        }
+      }
+    }
+  } ender{started};
+  ASSERT_TRUE(WaitUntil(30, [&] {
+    return Capture("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+           std::string::npos;
+  })) << "the window manager did not start";
+
+  std::vector<std::string> env = CopyEnv(dir, "");
+  for (const std::string& entry : {std::string("KELVANTHROP_HEADLESS="), std::string("SDL_VIDEODRIVER=x11"),
+                                   "DISPLAY=" + display})
+    Set(&env, entry);
+  const pid_t first = Spawn({Game()}, env, dir + "/first.log");
+  started.push_back(first);
+  std::vector<unsigned long> windows;
+  ASSERT_TRUE(WaitUntil(90, [&] { return (windows = GameWindows(display)).size() == 1; }))
+      << "the first copy's window did not show:\n" << ReadFile(dir + "/first.log");
+  const unsigned long firstWindow = windows[0];
+  const std::string secondLog = dir + "/second.log";
+  const pid_t second = Spawn({Game()}, env, secondLog);
+  started.push_back(second);
+  ASSERT_TRUE(WaitUntil(90, [&] { return (windows = GameWindows(display)).size() == 2; }))
+      << "the second copy showed no box:\n" << ReadFile(secondLog);
+  const unsigned long box = windows[0] == firstWindow ? windows[1] : windows[0];
+
+  // The click on the first copy's window, away from the box; the window
+  // manager gives it the focus.
+  Capture("DISPLAY=" + display + " xdotool mousemove --sync 5 5 click 1");
+  const std::string active = "DISPLAY=" + display + " xdotool getactivewindow";
+  EXPECT_TRUE(WaitUntil(30, [&] { return std::strtoul(Capture(active).c_str(), nullptr, 10) == firstWindow; }))
+      << "the click gave the first copy's window no focus; active: " << Capture(active);
+  // The window manager's order of the windows, bottom first, looked at
+  // ten times over a second: the box stays over the first copy's window.
+  for (int look = 0; look < 10; ++look) {
+    const std::string stacking = Capture("DISPLAY=" + display + " xprop -root _NET_CLIENT_LIST_STACKING");
+    const std::vector<unsigned long> order = WindowIds(stacking);
+    const auto firstAt = std::find(order.begin(), order.end(), firstWindow);
+    const auto boxAt = std::find(order.begin(), order.end(), box);
+    ASSERT_TRUE(firstAt != order.end() && boxAt != order.end()) << stacking;
+    ASSERT_GT(boxAt, firstAt) << "the box went under the first copy's window: " << stacking;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+
+  ::kill(second, SIGTERM);
+  int status = 0;
+  const bool ended = WaitEnd(second, 30000, &status);
+  EXPECT_TRUE(ended) << "SIGTERM did not end the refused copy while its box was up:\n" << ReadFile(secondLog);
+  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ReadFile(secondLog);
+  EXPECT_NE(ReadFile(secondLog).find("Another copy of Kelvanthrop is running."), std::string::npos);
+  EXPECT_EQ(::waitpid(first, &status, WNOHANG), 0) << "the first copy ended:\n" << ReadFile(dir + "/first.log");
+  ::kill(first, SIGTERM);
+  EXPECT_TRUE(WaitEnd(first, 60000, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << status << "\n" << ReadFile(dir + "/first.log");
 }
 
 }  // namespace saves_lock_test
