@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "base/atomic_file.h"
 #include "base/clock.h"
 #include "base/debug.h"
+#include "base/registry.h"
 #include "events/climbing/climbing_event.h"
 #include "events/computer_throw/computer_throw_event.h"
 #include "events/doggie_jump/doggie_jump_event.h"
@@ -51,23 +53,32 @@ namespace {
 constexpr uint32_t kLockGraceMs = 1500;
 constexpr uint32_t kLockLeavingMs = 15000;
 
-// A box the desktop could not show, in a window of our own: the player
-// closes it with a key or a click, as he would the box.
-void ShowNoticeInstead(const char* text, const char* caption) {
+// A message in a window of our own; false when none could be shown. The
+// player closes it with a key or a click, as he would a box.
+bool ShowNotice(const char* text, const char* caption, const NoticeStacking& stacking = {}) {
   const NoticePicture picture = DrawNoticePicture(text);
   // The other machines of a network game go on hearing this one while the
   // player reads (a host told that a player is still joining).
-  if (!picture.pixels.empty())
-    ShowNoticeWindow(caption && *caption ? caption : kWindowTitle, picture.pixels.data(), picture.width,
-                     picture.height, [] {
-                       if (g_netSession) g_netSession->Pump();
-                     });
+  return !picture.pixels.empty() &&
+         ShowNoticeWindow(caption && *caption ? caption : kWindowTitle, picture.pixels.data(), picture.width,
+                          picture.height,
+                          [] {
+                            if (g_netSession) g_netSession->Pump();
+                          },
+                          stacking);
 }
 
-// Another copy runs: the player is told where he looks, in the system's box
-// or, when the desktop cannot show one, in a window of our own. Headless
-// runs and a desktop without either say it on stderr.
-void TellAnotherCopyRuns() {
+// A box the desktop could not show, in a window of our own.
+void ShowNoticeInstead(const char* text, const char* caption) { ShowNotice(text, caption); }
+
+// Another copy runs: the player is told where he looks, in a window of our
+// own kept above the others and over the running copy's window (`holder` is
+// its process): a box that a click on that window hid would hold this copy
+// unseen. The window also ends on SIGTERM, where the system's box, which
+// waits in a process of its own, holds this one until it is closed. That
+// box only when no window of ours can be shown. Headless runs and a desktop
+// without either say it on stderr.
+void TellAnotherCopyRuns(int holder) {
   const char* text = TextOf(1012, "Another copy of Kelvanthrop is running.");
   if (IsHeadlessEnvironment()) {
     ShowMessageBox(text, kWindowTitle, kMbIconExclamation);
@@ -77,8 +88,8 @@ void TellAnotherCopyRuns() {
   std::fprintf(stderr, "%s\n", text);
   std::fflush(stderr);
   LogShownMessage(text, kWindowTitle);
-  if (ShowSystemMessageBox(text, kWindowTitle, kMbIconExclamation)) return;
-  ShowNoticeInstead(text, kWindowTitle);
+  if (ShowNotice(text, kWindowTitle, NoticeStacking{true, holder})) return;
+  ShowSystemMessageBox(text, kWindowTitle, kMbIconExclamation);
 }
 
 // No place could hold the one-copy lock: this copy runs, but unguarded, and
@@ -134,12 +145,20 @@ int main(int, char**) {
   // window's close button is not a request to quit.
   SetProgramEventHints();
   InstallQuitSignalHandlers();
+  // A write past the file-size limit fails as one on a full disk does (the
+  // player told, the temporary file removed), instead of ending the game.
+  FailWritesPastSizeLimit();
   SetMessageLog(DefaultMessageLogPath());
+  // What the settings store had to leave out of its file goes into the
+  // record of messages.
+  RegSetNoteSink([](const std::string& line) { LogShownMessage(line.c_str(), kWindowTitle); });
 
   SingleInstanceLock lock;
   const SingleInstanceLock::Result locked = lock.AcquireWaiting(kLockGraceMs, kLockLeavingMs);
   if (locked == SingleInstanceLock::Result::kAnotherRunning) {
-    TellAnotherCopyRuns();
+    const int holder = lock.HolderPid();
+    DebugPrintf("another copy holds %s (process %d)\n", lock.Path().c_str(), holder);
+    TellAnotherCopyRuns(holder);
     QuitPlatform();
     return 0;
   }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <mutex>
 
+#include "base/held_folders.h"
 #include "base/paths.h"
 
 bool WriteAll(int fd, const char* p, size_t n) {
@@ -92,16 +94,84 @@ std::string NextPart() {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// A file as the calls below reach it: a name below the descriptor of a
+// folder the one-copy lock holds, or (dir AT_FDCWD) a path as the system
+// takes it. Every call of this file works on the pair, so that a file of a
+// held folder is reached through that folder whatever lies at its path now.
+struct FileAt {
+  FileAt() = default;
+  FileAt(const FileAt&) = delete;
+  FileAt& operator=(const FileAt&) = delete;
+  ~FileAt() {
+    if (dir >= 0) ::close(dir);
+  }
+  int dir = AT_FDCWD;
+  std::string name;   // below dir (an absolute name reaches past it)
+  std::string shown;  // the path of the file, for messages
+};
+
+// Finds the file a path names: in the held folder it lies in, through the
+// folder's descriptor, or else at the path itself. `resolveCase` matches each
+// name ignoring letter case as ResolvePath does. False (errno set) when the
+// held folder cannot be opened.
+bool Locate(const std::string& path, bool resolveCase, FileAt* at) {
+  std::string rest;
+  int held = -1;
+  if (!OpenHeldFolderOf(path, &held, &rest)) {
+    at->name = resolveCase ? ResolvePath(path) : path;
+    at->shown = at->name;
+    return true;
+  }
+  if (held < 0) return false;
+  at->dir = held;
+  at->name = resolveCase ? ResolvePathAt(held, rest) : rest;
+  at->shown = ShownPath(path);
+  return true;
+}
+
+// Follows the chain of symbolic links at the file to its end, the file a
+// write replaces: a relative link is taken from the link's folder, which for
+// a file of a held folder is that folder's descriptor. A loop of links ends
+// the walk at the last link read. How many links were followed.
+int FollowLinks(FileAt* at) {
+  int hops = 0;
+  for (; hops < 32; ++hops) {
+    struct stat st;
+    if (::fstatat(at->dir, at->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) break;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlinkat(at->dir, at->name.c_str(), link, sizeof link - 1);
+    if (n <= 0) break;
+    link[n] = '\0';
+    if (link[0] == '/') {
+      at->name = at->shown = link;
+    } else {
+      at->name = JoinPath(DirOf(at->name), link);
+      at->shown = JoinPath(DirOf(at->shown), link);
+    }
+  }
+  return hops;
+}
+
+// Opens the folder a name below dir lies in, for reading its entries or
+// flushing it; -1 when it cannot be.
+int OpenFolderOf(int dir, const std::string& name) {
+  return ::openat(dir, DirOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // Removes what writes of the target cut short left behind: files under the
 // target's temporary pattern that are regular files of this user's with no
 // other name, and that no write is busy with (a write holds a lock on its
 // temporary file while it lasts). Anything else of that pattern stays.
-void RemoveLeftovers(const std::string& targetPath) {
-  const std::string dir = DirOf(targetPath);
-  const std::string prefixPath = TempPrefixOf(targetPath);
+void RemoveLeftovers(const FileAt& target) {
+  const std::string prefixPath = TempPrefixOf(target.name);
   const std::string prefix = prefixPath.substr(prefixPath.rfind('/') + 1);
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
+  const int folder = OpenFolderOf(target.dir, target.name);
+  if (folder < 0) return;
+  DIR* d = ::fdopendir(folder);
+  if (!d) {
+    ::close(folder);
+    return;
+  }
   const int dfd = ::dirfd(d);
   while (const dirent* e = ::readdir(d)) {
     if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0 || !IsPart(e->d_name + prefix.size())) continue;
@@ -122,14 +192,15 @@ void RemoveLeftovers(const std::string& targetPath) {
   ::closedir(d);
 }
 
-// Makes a new temporary file for the target under a name of its own, and
-// holds its lock. The descriptor, or -1 with errno set.
-int MakeTempFile(const std::string& targetPath, std::string* temp) {
+// Makes a new temporary file for the target under a name of its own (below
+// the target's dir, in *temp), and holds its lock. The descriptor, or -1
+// with errno set.
+int MakeTempFile(const FileAt& target, std::string* temp) {
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    *temp = AtomicTempPath(targetPath, NextPart());
+    *temp = AtomicTempPath(target.name, NextPart());
     // A new file or none: never one that stands there already, never
     // through a link.
-    const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::openat(target.dir, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
@@ -141,74 +212,19 @@ int MakeTempFile(const std::string& targetPath, std::string* temp) {
     // locks leaves the file unlocked: the next write then never removes it.)
     const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     struct stat opened {}, named {};
-    if (!busy && ::fstat(fd, &opened) == 0 && ::lstat(temp->c_str(), &named) == 0 && SameFile(opened, named))
+    if (!busy && ::fstat(fd, &opened) == 0 &&
+        ::fstatat(target.dir, temp->c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named))
       return fd;
     ::close(fd);
   }
   errno = EEXIST;
   return -1;
 }
-}  // namespace
 
-std::string AtomicTempPath(const std::string& targetPath, const std::string& part) {
-  return TempPrefixOf(targetPath) + part;
-}
-
-void QueueAtomicTempParts(const std::vector<std::string>& parts) {
-  std::lock_guard<std::mutex> hold(g_partsMutex);
-  g_queuedParts.insert(g_queuedParts.end(), parts.begin(), parts.end());
-}
-
-std::string WriteTargetPath(const std::string& resolvedPath) {
-  std::string target = resolvedPath;
-  // A loop of links ends the walk; the rename then replaces the last link read.
-  for (int hop = 0; hop < 32; ++hop) {
-    struct stat st;
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    char link[PATH_MAX];
-    ssize_t n = ::readlink(target.c_str(), link, sizeof link - 1);
-    if (n <= 0) break;
-    link[n] = '\0';
-    target = link[0] == '/' ? std::string(link) : JoinPath(DirOf(target), link);
-  }
-  return target;
-}
-
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
-  // The temporary file goes beside the file the write replaces (the end of a
-  // chain of links), so that the rename stays within one file system.
-  const std::string target = WriteTargetPath(ResolvePath(path));
-  RemoveLeftovers(target);
-  std::string temp;
-  const int fd = MakeTempFile(target, &temp);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
-  int err = ok ? 0 : errno;
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) ::unlink(temp.c_str());  // still this write's own: it holds the lock
-  // Closing drops the lock, once the name has gone one way or the other. The
-  // sync has already said whether the bytes are on the disk.
-  ::close(fd);
-  if (!ok) {
-    errno = err;
-    return false;
-  }
-  // Make the rename itself durable.
-  int dfd = ::open(DirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
-}
-
-int OpenRegularFile(const std::string& path) {
+int OpenRegularFileAt(int dir, const std::string& name) {
   // O_NONBLOCK makes the open of a FIFO with no writer (or of a device that
   // waits for a carrier) return at once; the type check then refuses it.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   int err = 0;
@@ -227,13 +243,84 @@ int OpenRegularFile(const std::string& path) {
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
+}  // namespace
+
+std::string AtomicTempPath(const std::string& targetPath, const std::string& part) {
+  return TempPrefixOf(targetPath) + part;
+}
+
+void QueueAtomicTempParts(const std::vector<std::string>& parts) {
+  std::lock_guard<std::mutex> hold(g_partsMutex);
+  g_queuedParts.insert(g_queuedParts.end(), parts.begin(), parts.end());
+}
+
+std::string WriteTargetPath(const std::string& resolvedPath) {
+  FileAt at;
+  at.name = at.shown = resolvedPath;
+  FollowLinks(&at);
+  return at.name;
+}
+
+std::string LinkIntoMissingFolder(const std::string& path) {
+  FileAt at;
+  if (!Locate(path, true, &at) || FollowLinks(&at) == 0) return "";
+  struct stat st;
+  if (::fstatat(at.dir, DirOf(at.name).c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) return "";
+  return at.shown;
+}
+
+bool StatFile(const std::string& path, struct stat* st) {
+  FileAt at;
+  return Locate(path, true, &at) && ::fstatat(at.dir, at.name.c_str(), st, 0) == 0;
+}
+
+void FailWritesPastSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
+
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+  FileAt target;
+  if (!Locate(path, true, &target)) return false;
+  // The temporary file goes beside the file the write replaces (the end of a
+  // chain of links), so that the rename stays within one file system.
+  FollowLinks(&target);
+  RemoveLeftovers(target);
+  std::string temp;
+  const int fd = MakeTempFile(target, &temp);
+  if (fd < 0) return false;
+  // A file-size limit makes the write fail (EFBIG, the signal ignored), as a
+  // full disk does: the old file stays, and the temporary one goes.
+  bool ok = WriteAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
+  int err = ok ? 0 : errno;
+  if (ok && ::renameat(target.dir, temp.c_str(), target.dir, target.name.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) ::unlinkat(target.dir, temp.c_str(), 0);  // still this write's own: it holds the lock
+  // Closing drops the lock, once the name has gone one way or the other. The
+  // sync has already said whether the bytes are on the disk.
+  ::close(fd);
+  if (!ok) {
+    errno = err;
+    return false;
+  }
+  // Make the rename itself durable.
+  const int folder = OpenFolderOf(target.dir, target.name);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
+}
+
+int OpenRegularFile(const std::string& path) { return OpenRegularFileAt(AT_FDCWD, path); }
 
 int OpenOwnFile(const std::string& path, int access, const char** why) {
   const char* wrong = nullptr;
   // Only a file opened to be written is made: one opened read-only is
   // looked at where it already stands.
   const int create = (access & O_ACCMODE) == O_RDONLY ? 0 : O_CREAT;
-  const int fd = ::open(path.c_str(), access | create | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  FileAt at;
+  const int flags = access | create | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = Locate(path, false, &at) ? ::openat(at.dir, at.name.c_str(), flags, 0600) : -1;
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0)
     wrong = std::strerror(errno);
@@ -259,7 +346,7 @@ std::string FileErrorText(int err) {
     case EISDIR: return "a folder stands where the file goes";
     case ENOTDIR: return "a file stands where a folder goes";
     case EEXIST: return "something of that name is already there";
-    case EFBIG: return "too large";
+    case EFBIG: return "the file is too large for the file-size limit";
     case ENOSPC:
     case EDQUOT: return "the disk is full";
     case EACCES:
@@ -273,7 +360,8 @@ std::string FileErrorText(int err) {
 
 bool ReadWholeFile(const std::string& path, std::string* out, size_t maxSize, std::string* why) {
   out->clear();
-  int fd = OpenRegularFile(ResolvePath(path));
+  FileAt at;
+  const int fd = Locate(path, true, &at) ? OpenRegularFileAt(at.dir, at.name) : -1;
   if (fd < 0) {
     int err = errno;
     if (why) *why = FileErrorText(err);

@@ -11,14 +11,26 @@
 //
 // Reads never block: a FIFO, a device or a directory put where a file is
 // expected is refused at once instead of holding the game in open() or read().
+//
+// A path that lies in a folder the one-copy lock holds (held_folders.h) is
+// reached through that folder's descriptor, wherever the folder has gone
+// since: the reads and writes below, and the temporary files, the renames
+// and the links followed of a write, all stay in the folder that was locked.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
 
 // path goes through ResolvePath. False (and the old file untouched) on
 // failure, with errno set to the reason. When the target is a symbolic link,
-// the file it points at is replaced and the link stays.
+// the file it points at is replaced and the link stays (a relative link is
+// taken from the folder the link is in, also when that is a held folder).
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+// Has a write that would pass the file-size limit (ulimit -f) fail with
+// EFBIG, as one on a full disk fails with ENOSPC, where the system would end
+// the program in the middle of it (SIGXFSZ). Called once at start-up.
+void FailWritesPastSizeLimit();
 // The temporary file a write of targetPath (a file, not a link to one) makes
 // when the write's own part of the name is `part` (six letters or digits):
 // "<folder>/.<name>.kel-<part>", the name shortened to fit. For tests.
@@ -29,6 +41,13 @@ void QueueAtomicTempParts(const std::vector<std::string>& parts);
 // The file a write of path replaces: path itself, or the end of its chain of
 // symbolic links (a relative link is taken from the link's directory).
 std::string WriteTargetPath(const std::string& resolvedPath);
+// When path (through ResolvePath, or in a held folder) is a symbolic link
+// whose chain ends in a folder that does not exist: the path the chain ends
+// at, for a message; else "".
+std::string LinkIntoMissingFolder(const std::string& path);
+// stat() of the file a path names (through ResolvePath, or in a held
+// folder), links followed. False (errno set) when there is none.
+bool StatFile(const std::string& path, struct stat* st);
 
 // Opens an existing file for reading, only when it is a regular file, in a
 // way that cannot wait on a writer or a device. Returns the descriptor

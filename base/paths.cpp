@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -13,15 +14,21 @@
 #include "base/registry.h"
 
 namespace {
-bool Exists(const std::string& p) {
+bool Exists(int dirfd, const std::string& p) {
   struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
+  return ::fstatat(dirfd, p.c_str(), &st, 0) == 0;
 }
 
-// Finds an entry of dir whose name equals name ignoring ASCII case.
-bool FindCaseInsensitive(const std::string& dir, const std::string& name, std::string* found) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return false;
+// Finds an entry of dir (below dirfd) whose name equals name ignoring ASCII
+// case.
+bool FindCaseInsensitive(int dirfd, const std::string& dir, const std::string& name, std::string* found) {
+  const int fd = ::openat(dirfd, dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return false;
+  }
   bool ok = false;
   while (dirent* e = ::readdir(d)) {
     if (::strcasecmp(e->d_name, name.c_str()) == 0) {
@@ -35,11 +42,13 @@ bool FindCaseInsensitive(const std::string& dir, const std::string& name, std::s
 }
 }  // namespace
 
-std::string ResolvePath(const std::string& path) {
+std::string ResolvePath(const std::string& path) { return ResolvePathAt(AT_FDCWD, path); }
+
+std::string ResolvePathAt(int dirfd, const std::string& path) {
   std::string norm = path;
   for (char& c : norm)
     if (c == '\\') c = '/';
-  if (norm.empty() || Exists(norm)) return norm;
+  if (norm.empty() || Exists(dirfd, norm)) return norm;
 
   // Walk the components, fixing the case of each one that does not exist as written.
   std::string out;
@@ -55,10 +64,10 @@ std::string ResolvePath(const std::string& path) {
     pos = next + 1;
     if (comp.empty()) continue;
     std::string candidate = out.empty() ? comp : (out.back() == '/' ? out + comp : out + "/" + comp);
-    if (!Exists(candidate) && comp != "." && comp != "..") {
+    if (!Exists(dirfd, candidate) && comp != "." && comp != "..") {
       std::string found;
       std::string dir = out.empty() ? "." : out;
-      if (FindCaseInsensitive(dir, comp, &found)) {
+      if (FindCaseInsensitive(dirfd, dir, comp, &found)) {
         candidate = out.empty() ? found : (out.back() == '/' ? out + found : out + "/" + found);
       } else {
         // Nothing matches: keep the rest as written.

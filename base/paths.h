@@ -8,6 +8,9 @@
 // The path as it exists on disk, or the normalised path (slashes) when no
 // matching file exists.
 std::string ResolvePath(const std::string& path);
+// The same for a path below the folder dirfd (a relative one; an absolute
+// one is resolved as ResolvePath does, and AT_FDCWD is the working folder).
+std::string ResolvePathAt(int dirfd, const std::string& path);
 // True when the resolved path names an existing regular file.
 bool FileExists(const std::string& path);
 // Directory + name, inserting one separator where needed.

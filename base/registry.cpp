@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -19,104 +20,30 @@
 
 #include "base/atomic_file.h"
 #include "base/debug.h"
+#include "base/held_folders.h"
 #include "base/paths.h"
+#include "base/settings_text.h"
 
 namespace {
 
-// A settings file is a few kilobytes; anything far beyond that is not ours.
-constexpr size_t kMaxFileSize = 1 << 20;
-constexpr size_t kMaxValueLength = 4096;
+using settings_text::Doc;
+using settings_text::FindSection;
+using settings_text::kMaxFileSize;
+using settings_text::kMaxValueLength;
+using settings_text::Lines;
+using settings_text::Lower;
+using settings_text::NameOfLine;
+using settings_text::Parse;
+using settings_text::SectionIndex;
+using settings_text::Serialise;
+using settings_text::Trim;
+using settings_text::TrimView;
+using settings_text::ValidName;
+using settings_text::ValueLine;
+using settings_text::ValueRef;
 
 std::mutex g_mutex;
 std::string g_overridePath;
-
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
-
-std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
-
-// Names are written bare, so they must read back as themselves.
-bool ValidName(std::string_view s) {
-  if (s.empty() || s.size() > 256 || TrimView(s).size() != s.size()) return false;
-  for (unsigned char c : s)
-    if (c < 0x20 && c != '\t') return false;
-  return s.find_first_of("=[]\t;#") == std::string_view::npos;
-}
-
-bool ValidName(const char* name) { return name && ValidName(std::string_view(name)); }
-
-bool NeedsQuotes(const std::string& v) {
-  if (v.empty()) return false;
-  if (v[0] == '"' || v[0] == ' ' || v[0] == '\t' || v.back() == ' ' || v.back() == '\t') return true;
-  for (unsigned char c : v)
-    if (c < 0x20 || c == 0x7F) return true;
-  return false;
-}
-
-std::string Quote(const std::string& v) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (unsigned char c : v) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\x";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string Unquote(const std::string& q) {
-  std::string out;
-  for (size_t i = 1; i + 1 < q.size(); ++i) {
-    char c = q[i];
-    if (c != '\\' || i + 2 >= q.size()) {
-      out += c;
-      continue;
-    }
-    char e = q[++i];
-    switch (e) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'x': {
-        int h = i + 2 < q.size() - 1 ? HexDigit(q[i + 1]) : -1;
-        int l = h >= 0 ? HexDigit(q[i + 2]) : -1;
-        if (h >= 0 && l >= 0) {
-          out += static_cast<char>(h * 16 + l);
-          i += 2;
-        } else {
-          out += 'x';
-        }
-        break;
-      }
-      default: out += e; break;  // \\ and \" and anything unknown
-    }
-  }
-  return out;
-}
 
 // Where the store would be, as the player is shown it when there is no
 // folder for it.
@@ -130,30 +57,6 @@ std::string DefaultPath() {
 }
 
 std::string PathLocked() { return g_overridePath.empty() ? DefaultPath() : g_overridePath; }
-
-// The store as read: the file's text as it stands (a rewrite puts back what
-// it does not understand, in place: comments, unknown sections, damaged
-// lines). A section's values are indexed when the section is first looked
-// up, by one pass over the text; after that a read is one lookup however
-// large the file is. Reading the file makes nothing else: an index of every
-// section and every line up front (a file may hold 100,000 unknown
-// sections) took longer per byte the larger the file grew.
-struct ValueRef {
-  std::string value;
-  size_t line = 0;  // the line the value comes from (a later line wins)
-};
-struct SectionIndex {
-  bool inFile = false;  // a header of the section is in the file
-  size_t lastLine = 0;  // a new value of the section goes after this line
-  std::unordered_map<std::string, ValueRef> values;  // by lower-case name
-};
-struct Doc {
-  bool bom = false;          // the file began with a UTF-8 byte-order mark
-  bool finalNewline = true;  // the last line ended with a line break
-  std::string text;          // the file as read
-  size_t start = 0;          // where its first line begins (after the mark)
-  std::unordered_map<std::string, SectionIndex> looked;  // sections looked up, by lower-case name
-};
 
 // What was read from which file: reads trust it while the file on disk is
 // the same one (same inode, size and times), so a file changed by anyone
@@ -183,13 +86,10 @@ struct Cache {
 Cache g_cache;
 std::set<std::string> g_reported;
 RegWriteFailure g_lastFailure;
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::function<void(const std::string&)> g_noteSink;
+// The values the game has asked for or written in this run, as
+// "<section>\n<name>" in lower case: a store that must shrink keeps these.
+std::set<std::string> g_used;
 
 // Each problem with the store reaches the player once a run, with the path
 // and the reason, however often the game reads or writes.
@@ -199,10 +99,10 @@ void Report(const std::string& text) {
 
 void Failed(const std::string& path, const std::string& reason) { g_lastFailure = RegWriteFailure{path, reason}; }
 
-FileStamp StampOf(const std::string& resolved) {
+FileStamp StampOf(const std::string& path) {
   FileStamp f;
   struct stat st;
-  if (::stat(resolved.c_str(), &st) != 0) return f;
+  if (!StatFile(path, &st)) return f;
   f.exists = true;
   f.dev = st.st_dev;
   f.ino = st.st_ino;
@@ -212,141 +112,11 @@ FileStamp StampOf(const std::string& resolved) {
   return f;
 }
 
-// What a line says, trimmed; empty for a line that says nothing: blank, a
-// comment, or damaged by a zero byte.
-std::string_view Meaning(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (line.find('\0') != std::string_view::npos) return {};
-  line = TrimView(line);
-  if (line.empty() || line[0] == ';' || line[0] == '#') return {};
-  return line;
-}
-
-// The line that begins at pos, without its '\n' (a '\r' stays).
-std::string_view LineAt(const std::string& text, size_t pos) {
-  const size_t eol = text.find('\n', pos);
-  return std::string_view(text).substr(pos, (eol == std::string::npos ? text.size() : eol) - pos);
-}
-
-// Takes the text as the store's. Its sections are found when they are
-// looked up (FindSection).
-Doc Parse(std::string text) {
-  Doc doc;
-  doc.text = std::move(text);
-  if (doc.text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    doc.bom = true;
-    doc.start = 3;
-  }
-  doc.finalNewline = doc.text.size() == doc.start || doc.text.back() == '\n';
-  return doc;
-}
-
-// The lines of the store's text, without their '\n' (a '\r' stays).
-std::vector<std::string_view> Lines(const Doc& doc) {
-  std::vector<std::string_view> lines;
-  for (size_t pos = doc.start; pos < doc.text.size(); pos += lines.back().size() + 1)
-    lines.push_back(LineAt(doc.text, pos));
-  return lines;
-}
-
-// Whether two names are the same but for the case of their letters A-Z.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// The section of that lower-case name, its values indexed from every part of
-// it (a later line wins); null when the file has no header of it. The first
-// look at a name is one pass over the text: a line that starts with '['
-// begins a part of the section when it is the section's header, and ends
-// the part before it whatever it is (a damaged header too). Later looks find
-// the section indexed.
-const SectionIndex* FindSection(Doc& doc, const std::string& lowerName) {
-  auto found = doc.looked.find(lowerName);
-  if (found != doc.looked.end()) return found->second.inFile ? &found->second : nullptr;
-  SectionIndex& section = doc.looked[lowerName];
-  // No header can name what is no valid name (and for one that is, a
-  // header's name is valid when it is the same but for case).
-  if (!ValidName(lowerName)) return nullptr;
-  const std::string& text = doc.text;
-  bool inside = false;
-  size_t number = 0;
-  for (size_t pos = doc.start; pos < text.size(); ++number) {
-    const std::string_view line = LineAt(text, pos);
-    pos += line.size() + 1;
-    size_t first = 0;
-    while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
-    const bool bracket = first < line.size() && line[first] == '[';
-    if (!bracket && !inside) continue;
-    const std::string_view meaning = Meaning(line);
-    if (meaning.empty()) continue;
-    if (bracket) {
-      inside = meaning.size() >= 2 && meaning.back() == ']' &&
-               SameName(TrimView(meaning.substr(1, meaning.size() - 2)), lowerName);
-      if (inside) {
-        section.inFile = true;
-        section.lastLine = number;
-      }
-      continue;
-    }
-    const size_t eq = meaning.find('=');
-    if (eq == std::string_view::npos) continue;
-    std::string_view name = TrimView(meaning.substr(0, eq));
-    std::string value(TrimView(meaning.substr(eq + 1)));
-    if (!ValidName(name)) continue;
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = Unquote(value);
-    if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
-    section.values[Lower(name)] = ValueRef{std::move(value), number};
-    section.lastLine = number;
-  }
-  return section.inFile ? &section : nullptr;
-}
-
-std::string Serialise(bool bom, const std::vector<std::string_view>& lines, bool finalNewline) {
-  size_t total = 3;
-  for (std::string_view l : lines) total += l.size() + 1;
-  std::string out;
-  out.reserve(total);
-  if (bom) out += "\xEF\xBB\xBF";
-  for (size_t i = 0; i < lines.size(); ++i) {
-    out += lines[i];
-    if (i + 1 < lines.size() || finalNewline) out += '\n';
-  }
-  return out;
-}
-
-std::string ValueLine(const std::string& name, const std::string& value) {
-  return name + "=" + (NeedsQuotes(value) ? Quote(value) : value);
-}
-
-// The name as the line spells it (a rewrite keeps the first spelling).
-std::string NameOfLine(std::string_view line) {
-  return Trim(line.substr(0, line.find('=')));
-}
-
-std::string DirOf(const std::string& filePath) {
-  const size_t slash = filePath.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : filePath.substr(0, slash);
-}
-
-bool IsDirectory(const std::string& dir) {
-  struct stat st;
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Brings the cache up to date with the file on disk (read again only when
 // the file changed or the path did).
 Cache& LoadedLocked() {
   const std::string path = PathLocked();
-  const std::string resolved = ResolvePath(path);
-  const FileStamp stamp = StampOf(resolved);
+  const FileStamp stamp = StampOf(path);
   if (g_cache.loaded && g_cache.path == path && g_cache.stamp == stamp) return g_cache;
   g_cache = Cache{};
   g_cache.loaded = true;
@@ -354,7 +124,7 @@ Cache& LoadedLocked() {
   g_cache.stamp = stamp;
   std::string text;
   std::string why;
-  if (ReadWholeFile(resolved, &text, kMaxFileSize, &why)) {
+  if (ReadWholeFile(path, &text, kMaxFileSize, &why)) {
     g_cache.doc = Parse(std::move(text));
   } else if (errno != ENOENT) {
     g_cache.unreadable = true;
@@ -373,13 +143,15 @@ const std::string* FindValue(Doc& doc, const char* key, const char* name) {
   return v == s->values.end() ? nullptr : &v->second.value;
 }
 
+std::string UsedName(std::string_view key, std::string_view name) { return Lower(key) + "\n" + Lower(name); }
+
 // Sets the values in the store and saves it, in one atomic file write, only
 // when one of them changed. Every other line of the file stays as it was.
-bool Write(const char* key, const std::vector<RegValue>& values) {
+// *note: a line for the player's record, told once the store is let go.
+bool WriteLocked(const char* key, const std::vector<RegValue>& values, std::string* note) {
   bool valid = ValidName(key);
   for (const RegValue& v : values)
     valid = valid && ValidName(v.name.c_str()) && v.value.size() <= kMaxValueLength;
-  std::lock_guard<std::mutex> lock(g_mutex);
   if (!valid) {
     // Nothing is written; a caller that tells the failure tells this one.
     Failed(PathLocked(), "a name or value the file cannot hold");
@@ -417,6 +189,7 @@ bool Write(const char* key, const std::vector<RegValue>& values) {
   std::vector<std::string> added;
   bool changed = false;
   for (const RegValue& nv : values) {
+    g_used.insert(UsedName(key, nv.name));
     const std::string lowerName = Lower(nv.name);
     const ValueRef* old = nullptr;
     if (section) {
@@ -454,31 +227,68 @@ bool Write(const char* key, const std::vector<RegValue>& values) {
   }
   std::string text = Serialise(doc.bom, lines, finalNewline);
   const std::string path = cache.path;
-  const std::string resolved = ResolvePath(path);
-  // Only the store's own folder is made. A link is written through when
-  // the folder it points into is there; a link into a missing folder is
-  // the player's to mend, and the game makes nothing outside its folders.
-  const std::string target = WriteTargetPath(resolved);
-  if (target != resolved && !IsDirectory(DirOf(target))) {
+  // Never a file the reader would refuse at the next start.
+  if (text.size() > kMaxFileSize) {
+    std::string dropped;
+    const std::string limit = std::to_string(kMaxFileSize) + " bytes";
+    const auto used = [](const std::string& section, const std::string& name) {
+      return g_used.count(section + "\n" + name) > 0;
+    };
+    if (!settings_text::FitForReader(key, used, &text, &dropped)) {
+      Report("Settings not saved: " + path + " would grow past " + limit +
+             ", even with only the values the game uses.");
+      Failed(path, "the file would grow past " + limit);
+      return false;
+    }
+    *note = "Settings file " + path + " would have grown past " + limit +
+            ", which the game cannot read back: written with the game's own sections only, dropping " + dropped + ".";
+  }
+  // Only the store's own folder is made (never one the lock holds: that
+  // folder is there, wherever it has been moved). A link is written
+  // through when the folder it points into is there; a link into a missing
+  // folder is the player's to mend, and the game makes nothing outside its
+  // folders.
+  if (const std::string target = LinkIntoMissingFolder(path); !target.empty()) {
     Report("Settings not saved: " + path + " is a link to " + target +
            ", whose folder does not exist (the game makes no folders outside its own).");
     Failed(path, "it is a link into a folder that does not exist");
     return false;
   }
-  if (!MakeFolderOf(resolved) || !WriteFileAtomic(resolved, text.data(), text.size())) {
+  if ((!InHeldFolder(path) && !MakeFolderOf(ResolvePath(path))) ||
+      !WriteFileAtomic(path, text.data(), text.size())) {
     const int err = errno;
     Report("Settings not saved: cannot write " + path + " (" + FileErrorText(err) + ").");
     Failed(path, FileErrorText(err));
     return false;
   }
   g_cache.doc = Parse(std::move(text));
-  g_cache.stamp = StampOf(ResolvePath(path));
+  g_cache.stamp = StampOf(path);
   return true;
+}
+
+bool Write(const char* key, const std::vector<RegValue>& values) {
+  std::string note;
+  bool written;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    written = WriteLocked(key, values, &note);
+  }
+  if (!note.empty()) {
+    DebugPrintf("%s\n", note.c_str());
+    std::function<void(const std::string&)> sink;
+    {
+      std::lock_guard<std::mutex> lock(g_mutex);
+      sink = g_noteSink;
+    }
+    if (sink) sink(note);
+  }
+  return written;
 }
 
 bool Read(const char* key, const char* name, std::string* out) {
   if (!key || !name) return false;
   std::lock_guard<std::mutex> lock(g_mutex);
+  g_used.insert(UsedName(key, name));
   const std::string* v = FindValue(LoadedLocked().doc, key, name);
   if (!v) return false;
   *out = *v;
@@ -551,6 +361,11 @@ std::string RegWriteFailure::Tell(const std::string& text) const {
     }
   }
   return out;
+}
+
+void RegSetNoteSink(std::function<void(const std::string&)> sink) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_noteSink = std::move(sink);
 }
 
 RegWriteFailure RegLastWriteFailure() {

@@ -9,11 +9,14 @@
 // The file is read once (again only when it changes on disk) and a section's
 // values are indexed the first time the section is looked up, so reads cost
 // one lookup and reading a file costs time in proportion to its size. A
-// rewrite changes only the lines of the values written: comments, unknown
-// sections and lines it does not understand stay where they were, a UTF-8
-// byte-order mark stays, and a symbolic link keeps pointing at the file it
-// names, which is the one replaced (a link into a folder that does not exist
-// is not written through: the game makes only its own folder). A file that
+// rewrite changes only the lines of the values written (but for one that
+// would make the file larger than the reader takes: RegSetNoteSink):
+// comments, unknown sections and lines it does not understand stay where
+// they were, a UTF-8 byte-order mark stays, and a symbolic link keeps
+// pointing at the file it names, which is the one replaced (a link into a
+// folder that does not exist is not written through: the game makes only
+// its own folder). A file in a folder the one-copy lock holds is read and
+// written through that folder (held_folders.h). A file that
 // cannot be read (too large, not a regular file, no permission) is never
 // replaced; that and every failed write are reported once a run on the debug
 // output, with the path and the reason.
@@ -23,6 +26,7 @@
 // none of them gives a folder, the store has no file: reads find nothing,
 // and every write fails with "there is no home folder".
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,12 @@ struct RegWriteFailure {
   std::string Tell(const std::string& text) const;
 };
 RegWriteFailure RegLastWriteFailure();
+// Where the store tells the player's record of messages what a write had to
+// leave out: a store that would grow past what the reader takes (1 MiB) is
+// written with the game's own sections only ([CONFIG], [HALLOFFAME] and
+// the section written), dropping the rest, and says so here (and on the
+// debug output). Null: the debug output only.
+void RegSetNoteSink(std::function<void(const std::string&)> sink);
 // True when the value exists.
 bool RegHasValue(const char* key, const char* name);
 

@@ -12,6 +12,7 @@
 
 #include "base/atomic_file.h"
 #include "base/debug.h"
+#include "base/held_folders.h"
 #include "base/paths.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
@@ -66,7 +67,9 @@ std::string DefaultMessageLogPath() {
 
 void LogShownMessage(const char* text, const char* caption) {
   if (g_logPath.empty()) return;
-  MakeFolderOf(g_logPath);
+  // The state folder the one-copy lock holds is there, wherever it has
+  // been moved: a folder made at its old path would be another copy's.
+  if (!InHeldFolder(g_logPath)) MakeFolderOf(g_logPath);
   // The record goes only into a regular file of its own: a FIFO put there
   // never holds the box (and the whole game) in open(), and neither a link
   // nor a second name of another file leads the line, or the restart below,

@@ -8,6 +8,7 @@
 #include "platform/quit_request.h"
 #include "platform/window_place.h"
 #include "platform/x_errors.h"
+#include "platform/x_stacking.h"
 
 namespace {
 constexpr uint32_t kPaper = 0xFFE8E4D8;  // ARGB
@@ -41,7 +42,7 @@ bool Closes(const SDL_Event& e) {
 }  // namespace
 
 bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int height,
-                      const std::function<void()>& whileOpen) {
+                      const std::function<void()>& whileOpen, const NoticeStacking& stacking) {
   if (!picture || width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
   // The game whose window another program destroyed is on its way out: a
   // notice now would close at once, over nothing.
@@ -68,7 +69,9 @@ bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int 
     PlaceOver(over, usable, width, height, &x, &y);
   }
   RefuseDragAndDrop();
-  SDL_Window* window = SDL_CreateWindow(title ? title : "", x, y, width, height, 0);
+  // Made hidden: the window manager learns how it stands before it shows.
+  SDL_Window* window = SDL_CreateWindow(title ? title : "", x, y, width, height,
+                                        SDL_WINDOW_HIDDEN | (stacking.keepAbove ? SDL_WINDOW_ALWAYS_ON_TOP : 0));
   if (window) NoteWindowConnection(window);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -78,6 +81,13 @@ bool ShowNoticeWindow(const char* title, const uint8_t* picture, int width, int 
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = picture[i] >= 128 ? kInk : kPaper;
     SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+    // Only now: the renderer may have made the window afresh (SDL does so
+    // for a renderer of the graphics card), and a new window is a new one
+    // to the window manager.
+    NoteWindowConnection(window);
+    if (stacking.overProcess > 0 && !StandOverWindowOfProcess(window, stacking.overProcess))
+      DebugPrintf("notice window: no window of process %d to stand over\n", stacking.overProcess);
+    SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     shown = true;
     bool open = true;

@@ -4,23 +4,31 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 #include <utility>
 
 #include "base/atomic_file.h"
 #include "base/debug.h"
+#include "base/held_folders.h"
 #include "base/paths.h"
 
 namespace {
 SingleInstanceLock* g_heldLock = nullptr;
 
 struct LockPlace {
+  // The folder as the game's files will reach it (its path resolved as the
+  // game's file access resolves names, ignoring letter case), and as the
+  // game's folder functions spell it (how its files' paths begin).
   std::string folder;
+  std::string spelt;
   // The game's own folders are made when missing; the runtime directory is
   // the session's, made by the system or not at all (a copy that made it
   // would put the next copy in another place).
@@ -38,16 +46,19 @@ struct LockPlace {
 std::vector<LockPlace> Places() {
   std::vector<LockPlace> places;
   if (std::string runtime = XdgBaseFolder("XDG_RUNTIME_DIR", nullptr); !runtime.empty())
-    places.push_back({runtime, false, false});
+    places.push_back({ResolvePath(runtime), runtime, false, false});
   // The state folder, then the folders of the files two copies would share:
   // the settings' and the saves' (the data folder, and the one the settings
-  // name, when they name one).
+  // name, when they name one). Each is the folder its files really go to:
+  // the game finds "saves" where "Saves" stands, and so must the lock, or a
+  // copy whose settings spell the other's folder so would write into it.
   for (const std::string& folder : {GameStateFolder(), GameConfigFolder(), GameDataFolder(), GameSaveFolder()})
-    if (!folder.empty()) places.push_back({folder, true, false});
+    if (!folder.empty()) places.push_back({ResolvePath(folder), folder, true, false});
   // A relative TMPDIR is passed over like a relative XDG folder: nothing of
   // the game's goes into the folder it was started from.
   const char* tmp = std::getenv("TMPDIR");
-  places.push_back({(tmp && tmp[0] == '/') ? tmp : "/tmp", false, true});
+  const std::string tmpFolder = (tmp && tmp[0] == '/') ? tmp : "/tmp";
+  places.push_back({tmpFolder, tmpFolder, false, true});
   return places;
 }
 
@@ -102,16 +113,31 @@ int OpenPlace(const LockPlace& place, std::string* path, bool* isFile) {
   return fd;
 }
 
+// A descriptor of the folder at place, through which the game reaches its
+// files there: the folder the lock holds opened again (an open file of its
+// own, which never keeps the lock), else the folder the lock file lies in
+// (read, or else only searched). -1 when it cannot be opened.
+int FolderOfPlace(const LockPlace& place, int lock, bool isFile) {
+  if (!isFile) return ::openat(lock, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  return fd >= 0 ? fd : ::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 // Takes the lock at place; `held` are the places this copy has taken already
 // (two places may be one folder: a runtime directory that is the state
 // folder, or a link to it; a settings folder that is the saves folder).
-Taken TakeLock(const LockPlace& place, const std::vector<int>& held, int* fdOut, std::string* path,
+// *folderFd is a descriptor of the folder, for the game's files there, when
+// the place was taken or was held already (never of the last resort, where
+// nothing of the game's is kept).
+Taken TakeLock(const LockPlace& place, const std::vector<int>& held, int* fdOut, int* folderFd, std::string* path,
                bool* isFile) {
+  *folderFd = -1;
   if (place.makeFolder) MakeDirectories(place.folder);
   const int fd = OpenPlace(place, path, isFile);
   if (fd < 0) return Taken::kUnusable;
   for (const int h : held) {
     if (SameFile(fd, h)) {
+      if (!place.lastResort) *folderFd = FolderOfPlace(place, fd, *isFile);
       ::close(fd);
       return Taken::kAlreadyHeld;
     }
@@ -124,6 +150,7 @@ Taken TakeLock(const LockPlace& place, const std::vector<int>& held, int* fdOut,
     return Taken::kUnusable;
   }
   *fdOut = fd;
+  if (!place.lastResort) *folderFd = FolderOfPlace(place, fd, *isFile);
   return Taken::kTaken;
 }
 }  // namespace
@@ -144,6 +171,32 @@ bool SingleInstanceLock::HolderIsLeaving() const {
   const bool leaving = FlockNoWait(fd, LOCK_SH) == 0;
   ::close(fd);  // and with it the moment's lock
   return leaving;
+}
+
+int SingleInstanceLock::HolderPid() const {
+  struct stat st {};
+  if (path_.empty() || ::stat(path_.c_str(), &st) != 0) return 0;
+  // Lines such as "3: FLOCK  ADVISORY  WRITE 4711 fe:00:1234567 0 EOF"; a
+  // copy waiting for the lock has a line with "->". The device is the file
+  // system's own, which stat() gives otherwise on some file systems (an
+  // overlay): an inode alone is taken when no line has both.
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  int byInode = 0;
+  while (std::getline(locks, line)) {
+    if (line.find("->") != std::string::npos || line.find(" FLOCK ") == std::string::npos) continue;
+    char kind[16] = "", mode[16] = "", access[16] = "";
+    int pid = 0;
+    unsigned devMajor = 0, devMinor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %d %x:%x:%llu", kind, mode, access, &pid, &devMajor,
+                    &devMinor, &inode) != 7 ||
+        inode != static_cast<unsigned long long>(st.st_ino) || pid <= 0)
+      continue;
+    if (devMajor == major(st.st_dev) && devMinor == minor(st.st_dev)) return pid;
+    if (!byInode) byInode = pid;
+  }
+  return byInode;
 }
 
 void SingleInstanceLock::MarkLeaving() {
@@ -183,19 +236,28 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire() {
   // places in the same order, so of two copies starting at once one gets
   // them all.
   std::vector<int> taken;
+  // The game's folders this copy holds, by their spelling: their files are
+  // reached through these from now on (held_folders.h).
+  std::vector<std::pair<std::string, int>> folders;
+  auto closeFolders = [&folders] {
+    for (const auto& folder : folders) ::close(folder.second);
+  };
   std::string first;
   bool firstIsFile = false;
   for (const LockPlace& place : Places()) {
     if (place.lastResort && !taken.empty()) break;
-    int fd = -1;
+    int fd = -1, folderFd = -1;
     std::string path;
     bool isFile = false;
-    switch (TakeLock(place, taken, &fd, &path, &isFile)) {
+    const Taken how = TakeLock(place, taken, &fd, &folderFd, &path, &isFile);
+    if (folderFd >= 0) folders.emplace_back(place.spelt, folderFd);
+    switch (how) {
       case Taken::kUnusable:
       case Taken::kAlreadyHeld:
         continue;
       case Taken::kHeld:
         for (const int h : taken) ::close(h);  // closing drops the lock
+        closeFolders();
         path_ = path;
         pathIsFile_ = isFile;
         return Result::kAnotherRunning;
@@ -209,6 +271,7 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire() {
     taken.push_back(fd);
   }
   if (taken.empty()) {
+    closeFolders();
     DebugPrintf("single-instance lock: no place can hold it\n");
     return Result::kUnavailable;
   }
@@ -216,12 +279,17 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire() {
   path_ = first;
   pathIsFile_ = firstIsFile;
   g_heldLock = this;
+  for (const auto& [spelt, fd] : folders) HoldFolder(spelt, fd);
+  closeFolders();
   return Result::kAcquired;
 }
 
 void SingleInstanceLock::Release() {
   if (!IsHeld()) return;
-  if (g_heldLock == this) g_heldLock = nullptr;
+  if (g_heldLock == this) {
+    g_heldLock = nullptr;
+    ReleaseHeldFolders();
+  }
   for (const int fd : fds_) {
     ::flock(fd, LOCK_UN);
     ::close(fd);

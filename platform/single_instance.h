@@ -13,6 +13,14 @@
 // settings and its saves. Only a copy that can take the lock in none of
 // them takes it in the temporary directory.
 //
+// Each folder is the one the game's files will really go to: its path is
+// resolved as the game's file access resolves names, ignoring letter case,
+// so settings that name a copy's "Saves" folder as "saves" meet that copy's
+// lock. And the game's files are reached through the folders the lock holds
+// (held_folders.h): a folder renamed or moved while the game runs keeps
+// this copy's files, and a new folder another copy makes at the old path
+// keeps that copy's.
+//
 // What is locked is the folder itself (flock on a descriptor of the folder,
 // which needs neither a file in it nor the right to write it): nothing a
 // player or a restored backup left in the folder (a read-only file, a folder,
@@ -62,6 +70,9 @@ class SingleInstanceLock {
   const std::string& Path() const { return path_; }
   // Whether the copy found holding the place at Path() said it is leaving.
   bool HolderIsLeaving() const;
+  // The process of the copy found holding the place at Path(), from the
+  // system's list of locks; 0 when it cannot be told.
+  int HolderPid() const;
 
  private:
   std::vector<int> fds_;  // the places held, each locked

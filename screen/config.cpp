@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "base/held_folders.h"
 #include "base/paths.h"
 #include "base/registry.h"
 #include "base/string.h"
@@ -151,7 +152,10 @@ void LoadConfiguration() {
     LogShownMessage(line.c_str(), GetStringTextOr(1010, "Kelvanthrop").c_str());
   }
 
-  if (!MakeDirectories(g_saveGamePath.c_str()))
+  // The folder the saves really go to (a "saves" of the settings may be the
+  // "Saves" there); none is made for a folder the one-copy lock holds, which
+  // is there wherever it has been moved.
+  if (!IsHeldFolder(g_saveGamePath.c_str()) && !MakeDirectories(ResolvePath(g_saveGamePath.c_str())))
     DebugPrintf("save-game directory %s not made: %s\n", g_saveGamePath.c_str(),
                 std::strerror(errno));
 }

@@ -417,6 +417,108 @@ TEST_F(SettingsFiles, WhatACrashedWriteLeavesGoesWithTheNextWrite) {
   EXPECT_EQ(names(), namesBefore);
 }
 
+// A store just under what the reader takes (1 MiB) that a write would make
+// larger: never written so (the next start would refuse it and lose every
+// setting and record). The game's own sections keep their values, what else
+// fills the file goes, and the record of messages says so; a write that
+// still fits, to the last byte, keeps everything. Where the game's own
+// sections are what fills it, the values the game has not used in this run
+// go, the longest first.
+TEST_F(SettingsFiles, AStoreNearTheReadLimitNeverGrowsPastIt) {
+  constexpr size_t kLimit = 1 << 20;
+  const std::string own = "[CONFIG]\nNETPORT=27999\nVOLUME=5\n\n[HALLOFFAME]\nRec1=250\nRec1Name=ANNA\n";
+  // `own` and then `filler` to `size` bytes in all (filler lines of 64).
+  auto fill = [&own](size_t size, const std::string& head, const std::string& line) {
+    std::string text = own + head;
+    while (text.size() + line.size() <= size) text += line;
+    return text + std::string(size - text.size() - 1, ';') + "\n";
+  };
+  // [CONFIG] filled with values of 4000 bytes the game never asks for
+  // (JUNK0...), `size` bytes in all; the last of them is the one to go
+  // first.
+  std::string lastJunk;
+  auto junk = [&own, &lastJunk](size_t size) {
+    std::string text = "[CONFIG]\n";
+    const std::string tail = own.substr(9);
+    for (int i = 0; text.size() + 4020 + tail.size() < size - 100; ++i) {
+      lastJunk = "JUNK" + std::to_string(i);
+      text += lastJunk + "=" + std::string(4000, 'j') + "\n";
+    }
+    const std::string pad = "PAD=";
+    return text + pad + std::string(size - text.size() - pad.size() - 1 - tail.size(), 'p') + "\n" + tail;
+  };
+  const std::string comment = "; " + std::string(61, 'c') + "\n";
+  const std::string foreign = "K" + std::string(40, 'k') + "=" + std::string(21, 'v') + "\n";
+  std::vector<std::string> notes;
+  RegSetNoteSink([&notes](const std::string& line) { notes.push_back(line); });
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string write;       // VOLUME's new value
+    bool whole;              // the file rewritten whole (the one line changed)
+    std::string droppedToo;  // a value of [CONFIG] dropped as unused ("": none)
+  } const cases[] = {
+      {"another section fills it", fill(kLimit - 3, "\n[NOTES]\n", foreign), "1234567", false, ""},
+      {"comments fill it", fill(kLimit - 3, "", comment), "1234567", false, ""},
+      {"it grows to the limit itself", fill(kLimit - 6, "\n[NOTES]\n", foreign), "1234567", true, ""},
+      {"unused values of the game's own section fill it", junk(kLimit - 3), "1234567", false, lastJunk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    notes.clear();
+    Spit(path_, c.before);
+    RegSetStorePath(path_.string());
+    ASSERT_EQ(RegReadInt(kRegConfig, "NETPORT", -1), 27999);
+    ASSERT_TRUE(RegWriteValues(kRegConfig, {RegValue{"VOLUME", c.write}}));
+    const std::string after = FileText(path_);
+    EXPECT_LE(after.size(), kLimit);
+    std::string reread, why;
+    EXPECT_TRUE(ReadWholeFile(path_.string(), &reread, kLimit, &why)) << why;
+    RegSetStorePath(path_.string());  // as the next start reads it
+    EXPECT_EQ(RegReadInt(kRegConfig, "NETPORT", -1), 27999);
+    EXPECT_EQ(RegReadInt(kRegConfig, "VOLUME", -1), std::stoi(c.write));
+    EXPECT_EQ(RegReadInt(kRegHallOfFame, "Rec1", -1), 250);
+    char name[16] = "";
+    EXPECT_TRUE(RegReadString(kRegHallOfFame, "Rec1Name", name, sizeof name));
+    EXPECT_STREQ(name, "ANNA");
+    if (c.whole) {
+      EXPECT_EQ(after.size(), kLimit);
+      EXPECT_TRUE(notes.empty()) << notes.front();
+      continue;
+    }
+    EXPECT_EQ(after.find(foreign), std::string::npos);
+    EXPECT_EQ(after.find(comment), std::string::npos);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(path_.string() + " would have grown past 1048576 bytes"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find("dropping"), std::string::npos) << notes[0];
+    if (!c.droppedToo.empty()) {
+      EXPECT_FALSE(RegHasValue(kRegConfig, c.droppedToo.c_str()));
+      EXPECT_TRUE(RegHasValue(kRegConfig, "JUNK0")) << "more was dropped than it took to fit";
+      EXPECT_TRUE(RegHasValue(kRegConfig, "PAD"));
+      EXPECT_NE(notes[0].find("1 value of its own sections that it did not use (" + c.droppedToo + ")"),
+                std::string::npos)
+          << notes[0];
+    }
+  }
+  // Values the game has used that are larger together than the reader
+  // takes: nothing is written, and the reason says why.
+  std::string big = "[CONFIG]\n";
+  int used = 0;
+  for (; big.size() + 4100 < kLimit - 10; ++used)
+    big += "USED" + std::to_string(used) + "=" + std::string(4000, 'u') + "\n";
+  big += "LAST=" + std::string(kLimit - 10 - big.size() - 6, 'u') + "\n";
+  ASSERT_EQ(big.size(), kLimit - 10);
+  Spit(path_, big);
+  RegSetStorePath(path_.string());
+  char value[8];
+  for (int i = 0; i < used; ++i) RegReadString(kRegConfig, ("USED" + std::to_string(i)).c_str(), value, sizeof value);
+  ASSERT_TRUE(RegReadString(kRegConfig, "LAST", value, sizeof value));
+  EXPECT_FALSE(RegWriteInt(kRegConfig, "VOLUME", 1234567890));
+  EXPECT_EQ(RegLastWriteFailure().reason, "the file would grow past 1048576 bytes");
+  EXPECT_EQ(FileText(path_), big);
+  RegSetNoteSink(nullptr);
+}
+
 // Data files and the file reader underneath the settings store: a FIFO or a
 // device where a file should be is refused at once.
 TEST(FileReads, NonRegularFilesNeverBlock) {

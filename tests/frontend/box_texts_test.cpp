@@ -202,6 +202,20 @@ class BoxTexts : public ::testing::Test {
     failure("a link into a folder that is not there", d / "k" / "settings.ini");
     fs::create_directories(d / "v");
     failure("a name the file cannot hold", d / "v" / "settings.ini", true);
+    // Values the game uses that would make the file larger than it reads.
+    fs::create_directories(d / "g");
+    std::string used = "[CONFIG]\n";
+    int names = 0;
+    for (; used.size() + 8200 < (1u << 20); ++names)
+      used += "USED" + std::to_string(names) + "=" + std::string(4000, 'u') + "\n";
+    std::ofstream(d / "g" / "settings.ini", std::ios::binary) << used;
+    RegSetStorePath((d / "g" / "settings.ini").string());
+    char value[4];
+    for (int i = 0; i < names; ++i)
+      RegReadString(kRegConfig, ("USED" + std::to_string(i)).c_str(), value, sizeof value);
+    RegWriteValues(kRegConfig, {RegValue{"FILLER", std::string(4096, 'f')}, RegValue{"MORE", std::string(4096, 'm')}});
+    reasons.push_back(RegLastWriteFailure().reason);
+    EXPECT_EQ(reasons.back(), "the file would grow past 1048576 bytes");
     // A file there that cannot be read, for each reason the system may give.
     const std::vector<std::string> eachReason = Substituted(unreadable, FileErrorText(EINVAL), FileErrorTexts());
     EXPECT_FALSE(eachReason.empty()) << "the FIFO's reason names no error of the system";
