@@ -52,9 +52,11 @@
 namespace {
 
 constexpr const char* kInsideVar = "KEL_INSIDE_XVFB";
-// Set inside when a window manager runs on the display (with a panel the
-// inside test makes).
+// Set inside when a window manager runs on the display.
 constexpr const char* kWindowManagerVar = "KEL_INSIDE_WINDOW_MANAGER";
+// Set inside, to its height, when a panel lies along the bottom of the
+// screen.
+constexpr const char* kPanelVar = "KEL_INSIDE_PANEL";
 
 std::string SelfProgram() {
   char self[4096];
@@ -64,18 +66,54 @@ std::string SelfProgram() {
   return self;
 }
 
+// A panel along the bottom of the screen, as a desktop's: the window
+// manager keeps the windows' area off it. It lasts as long as `display`'s
+// connection.
+Window MakePanel(Display* display, int height) {
+  const int w = DisplayWidth(display, DefaultScreen(display)), h = DisplayHeight(display, DefaultScreen(display));
+  Window panel = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, h - height, unsigned(w),
+                                     unsigned(height), 0, 0, 0x404040);
+  Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&dock), 1);
+  long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, w - 1};
+  XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+  XMapWindow(display, panel);
+  XSync(display, False);
+  return panel;
+}
+
+struct CloseDisplay {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
 // Runs this program again on a virtual X server of `screen` with only
 // `filter`'s tests, and expects `tests` of them to pass. With
-// `windowManager`, a window manager of that name runs on the display too.
+// `windowManager`, a window manager of that name runs on the display too,
+// and with `panelHeight`, a panel of that height lies along the bottom of
+// the screen.
 void RunInsideXvfb(const std::string& screen, const std::string& filter, int tests,
-                   const std::string& windowManager = "") {
-  SCOPED_TRACE(screen + (windowManager.empty() ? "" : " with " + windowManager));
+                   const std::string& windowManager = "", int panelHeight = 0) {
+  SCOPED_TRACE(screen + (windowManager.empty() ? "" : " with " + windowManager) +
+               (panelHeight > 0 ? " and a panel" : ""));
   const std::string timeoutTool = FindOnPath("timeout");
   const std::string self = SelfProgram();
   ASSERT_FALSE(self.empty());
   // A display of this test's own, which no test started beside it can share.
   VirtualXServer server(screen);
   ASSERT_TRUE(server.Ready()) << server.Error();
+  // The panel is there before the window manager starts, as a desktop's
+  // is at a login, and the manager takes it in with the windows it finds.
+  // A window mapped while the manager starts may be lost: openbox names
+  // itself on the screen a moment before it takes the windows' requests,
+  // and a panel mapped in between never showed.
+  std::unique_ptr<Display, CloseDisplay> panelOwner;
+  if (panelHeight > 0) {
+    panelOwner.reset(XOpenDisplay(server.Display().c_str()));
+    ASSERT_NE(panelOwner, nullptr) << "cannot open " << server.Display() << " for the panel";
+    MakePanel(panelOwner.get(), panelHeight);
+  }
   pid_t manager = -1;
   if (!windowManager.empty()) {
     const std::string program = FindOnPath(windowManager.c_str());
@@ -95,6 +133,7 @@ void RunInsideXvfb(const std::string& screen, const std::string& filter, int tes
   }
   std::string cmd = (timeoutTool.empty() ? "" : timeoutTool + " -k 10 120 ") + "env DISPLAY=" + server.Display() + " " +
                     kInsideVar + "=1 " + (windowManager.empty() ? "" : std::string(kWindowManagerVar) + "=1 ") +
+                    (panelHeight > 0 ? std::string(kPanelVar) + "=" + std::to_string(panelHeight) + " " : "") +
                     "SDL_VIDEODRIVER=x11 KELVANTHROP_HEADLESS=0 ASAN_OPTIONS=detect_leaks=0 '" + self +
                     "' --gtest_filter='" + filter + "' 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
@@ -131,7 +170,7 @@ TEST(RealWindow, OnSmallAndWideScreens) {
   RunInsideXvfb("640x480x24", "RealWindowInside.WindowAndBoxesOnTheScreen", 1);
   RunInsideXvfb("1280x720x24", "RealWindowInside.WindowAndBoxesOnTheScreen", 1);
   if (FindOnPath("openbox").empty()) GTEST_SKIP() << "openbox is not installed (scripts/deps.sh installs it)";
-  RunInsideXvfb("1366x768x24", "RealWindowInside.WindowAndBoxesOnTheScreen", 1, "openbox");
+  RunInsideXvfb("1366x768x24", "RealWindowInside.WindowAndBoxesOnTheScreen", 1, "openbox", 30);
   RunInsideXvfb("640x480x24", "RealWindowInside.WindowAndBoxesOnTheScreen", 1, "openbox");
 }
 
@@ -704,23 +743,6 @@ Window ShownWindowNamed(Display* display, const std::string& title) {
   return found;
 }
 
-// A panel along the bottom of the screen, as a desktop's: the window
-// manager keeps the windows' area off it.
-Window MakePanel(Display* display, int height) {
-  const int w = DisplayWidth(display, DefaultScreen(display)), h = DisplayHeight(display, DefaultScreen(display));
-  Window panel = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, h - height, unsigned(w),
-                                     unsigned(height), 0, 0, 0x404040);
-  Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-  XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&dock), 1);
-  long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, w - 1};
-  XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
-  XMapWindow(display, panel);
-  XSync(display, False);
-  return panel;
-}
-
 // Waits at most 30 s for `ready`, pumping the game's events meanwhile.
 template <typename Ready>
 bool WaitFor(Ready ready) {
@@ -731,6 +753,35 @@ bool WaitFor(Ready ready) {
     SDL_Delay(20);
   }
   return true;
+}
+
+// Whether the window manager hears the windows' requests. It names itself
+// on the screen a moment before it does, and what is asked in between is
+// lost: a game started then asked for its frame and never got an answer.
+// Asks, as the game does, for the frame of a window of the test's own until
+// the manager answers, again every quarter second, for at most 30 s.
+bool WindowManagerAnswers(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  const Window asking = XCreateSimpleWindow(display, root, 0, 0, 64, 48, 0, 0, 0);
+  XEvent ask{};
+  ask.xclient.type = ClientMessage;
+  ask.xclient.window = asking;
+  ask.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  ask.xclient.format = 32;
+  auto askedAt = std::chrono::steady_clock::time_point{};
+  const bool answered = WaitFor([&] {
+    long frame[4];
+    if (ReadCardinals(display, asking, "_NET_FRAME_EXTENTS", frame, 4) == 4) return true;
+    if (std::chrono::steady_clock::now() - askedAt >= std::chrono::milliseconds(250)) {
+      XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+      XFlush(display);
+      askedAt = std::chrono::steady_clock::now();
+    }
+    return false;
+  });
+  XDestroyWindow(display, asking);
+  XSync(display, False);
+  return answered;
 }
 
 // The game's window opens at the largest 4:3 size that fits the part of the
@@ -750,13 +801,16 @@ TEST(RealWindowInside, WindowAndBoxesOnTheScreen) {
     long check = 0;
     ASSERT_TRUE(WaitFor([&] { return ReadCardinals(probe, root, "_NET_SUPPORTING_WM_CHECK", &check, 1) == 1; }))
         << "the window manager did not start";
-    // A screen larger than the picture has a panel; the smallest is all
-    // the game's.
-    if (screen.h > 480) {
-      MakePanel(probe, 30);
+    // The game is started once the manager hears it, as a player's is.
+    ASSERT_TRUE(WindowManagerAnswers(probe)) << "the window manager never told a window's frame";
+    // The panel, on a screen that has one, once the manager has taken it
+    // in (the smallest screen has none: it is all the game's).
+    if (const char* panel = std::getenv(kPanelVar)) {
+      const int height = std::atoi(panel);
+      ASSERT_GT(height, 0) << kPanelVar << "=" << panel;
       long area[4] = {};
       ASSERT_TRUE(WaitFor([&] {
-        return ReadCardinals(probe, root, "_NET_WORKAREA", area, 4) == 4 && area[3] == screen.h - 30;
+        return ReadCardinals(probe, root, "_NET_WORKAREA", area, 4) == 4 && area[3] == screen.h - height;
       })) << "the window manager did not leave the panel out of the windows' area";
       usable = {int(area[0]), int(area[1]), int(area[2]), int(area[3])};
     }
