@@ -174,9 +174,12 @@ class NetLobby {
 
   // --- start (host) ---
   // The host's person starts the game: first every pair of machines has to
-  // hold a link, for which the start waits kLinkWaitMs at most while the
-  // lobby runs on. Then the later-joined machine of each pair still without
-  // one is taken out, and the start waits for it to leave (kLeaveWaitMs at
+  // hold a link and hear each other (the host one it lost too), for which
+  // the start waits kLinkWaitMs at most while the lobby runs on; a pair that
+  // held a link and lost it while a third machine hears both has the later
+  // taken out within seconds meanwhile (NetSession::BeginStart). Then the
+  // later-joined machine of each pair still without one is taken out, and
+  // the start waits for every machine taken out to leave (kLeaveWaitMs at
   // most) so that it is named nowhere in the game.
   static constexpr uint32_t kLinkWaitMs = 10000;
   static constexpr uint32_t kLeaveWaitMs = 5000;

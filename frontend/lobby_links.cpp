@@ -1,8 +1,10 @@
 // The lobby and machines that cannot reach each other: the line that names
 // them, the box of a machine taken out for it, and the host's start, which
-// waits for every pair of machines to link up and takes out the later of a
-// pair that never does, so that no game waits at its first event for a link
-// that is not coming.
+// waits for every pair of machines to link up (and hear each other) and
+// takes out the later of a pair that never does, so that no game waits at
+// its first event for a link that is not coming. A link lost meanwhile
+// while a third machine hears both takes the later out at once (the
+// session's watch, as in a game).
 #include <algorithm>
 #include <cstring>
 
@@ -43,6 +45,9 @@ void NetLobby::AskStart() {
   startPhase_ = StartPhase::kLinks;
   startPhaseAt_ = ctx_.session ? ctx_.session->NowMs() : 0;
   leaving_.clear();
+  // From now on a link lost between two machines while a third hears both
+  // takes the later out, as in a game: the start does not wait for it.
+  if (ctx_.session && IsHost()) ctx_.session->BeginStart();
 }
 
 NetLobby::StartStep NetLobby::StepStart() {
@@ -55,8 +60,9 @@ NetLobby::StartStep NetLobby::StepStart() {
   const uint32_t now = s->NowMs();
   if (startPhase_ == StartPhase::kLinks) {
     if (!s->AllMembersLinked() && now - startPhaseAt_ < kLinkWaitMs) return StartStep::kWaiting;
-    leaving_ = s->TakeOutUnlinked();
-    polledSinceTakeOut_ = leaving_.empty();
+    polledSinceTakeOut_ = s->TakeOutUnlinked().empty();
+    // Those and any the host took out while the start waited.
+    leaving_ = s->MachinesTakenOut();
     startPhase_ = StartPhase::kLeaving;
     startPhaseAt_ = now;
   }

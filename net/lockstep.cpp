@@ -241,7 +241,17 @@ void LockStep::ApplyLeft(int slot) {
       if (inGame_[s]) gameHost_ = s;
     ctx_.session->HoldHostSlot(gameHost_);
   }
-  if (Network() && ctx_.session->PlayerCount() < 2) FallBackToLocal();
+  if (Network() && ctx_.session->PlayerCount() < 2) {
+    // Left alone: those who did not say goodbye but whose links were lost
+    // (this one and any whose departure is still on the way here) are
+    // named, so that nobody plays on alone without a word.
+    std::vector<std::string> lost;
+    for (int s = 0; s < kMaxPlayers; ++s)
+      if (s != OwnSlot() && (s == slot || ctx_.players[s].human) && ctx_.session->LostLinkTo(s))
+        lost.push_back(NameOf(s));
+    FallBackToLocal();
+    if (!lost.empty()) ui_->ShowLinksLost(LinksLostText(lost));
+  }
 }
 
 int LockStep::HandleSystemMessage(const NetMessage& msg) {
@@ -726,6 +736,13 @@ bool LockStep::AllPlayersByteAre(int offset, uint8_t value) const {
   for (int s = 0; s < kMaxPlayers; ++s)
     if (InGame(s) && outputs_[s][offset] != value) return false;
   return true;
+}
+
+std::string LinksLostText(const std::vector<std::string>& names) {
+  std::string list;
+  // As the records hold a name: ten characters at most.
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n.substr(0, 10);
+  return FormatStringText(10576, lockstep_text::kLinksLost, list);
 }
 
 std::string TakenOutText(const NetSession& session) {

@@ -11,6 +11,7 @@
 // of the player goes through a LockStepUi.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/player_records.h"
 #include "net/net_message.h"
@@ -41,12 +42,19 @@ inline constexpr const char* kTakenOutUnreachableNew =                          
     "of the game, so the host took it out of the game.\n"
     "A firewall or a network that keeps its machines\n"
     "apart stands between them.";
+inline constexpr const char* kLinksLost =                                         // 10576
+    "The link to the machine(s) of\n"
+    "%s\n"
+    "was lost: this machine plays on alone.";
 }  // namespace lockstep_text
 
 // The box of a machine that the host took out of the game (in the lobby or
 // in an event) because it could not reach another machine, naming that
 // machine's player; "" when the session was not taken out for that.
 std::string TakenOutText(const NetSession& session);
+// The box of a machine left alone because the links to the others' machines
+// were lost, naming their players (as the records hold their names).
+std::string LinksLostText(const std::vector<std::string>& names);
 
 // What the exchange asks of the screen and the player. The defaults do
 // nothing and see no keys, so the exchange runs headless.
@@ -82,6 +90,10 @@ class LockStepUi {
   // A box the player closes himself: why this machine was taken out of the
   // game (TakenOutText). The game goes on, on this machine alone.
   virtual void ShowTakenOut(const std::string& text) {}
+  // A box the player closes himself: this machine lost the links to the
+  // others' machines (LinksLostText), not by their goodbye nor by a drop,
+  // and goes on alone.
+  virtual void ShowLinksLost(const std::string& text) {}
   // The back buffer and the screen filled black.
   virtual void BlankScreen() {}
 };

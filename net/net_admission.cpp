@@ -102,6 +102,8 @@ bool NetSession::RemoveMachine(int slot) {
 bool NetSession::TakeOut(int id, int unreachable) {
   auto it = peers_.find(id);
   if (it == peers_.end()) return false;
+  it->second.letGo = true;
+  it->second.takenOut = true;
   const std::vector<uint8_t> word = {kRemoved, static_cast<uint8_t>(id),
                                      ValidMachine(unreachable) ? static_cast<uint8_t>(unreachable) : kNoMachine};
   for (auto& [other, peer] : peers_)
@@ -110,6 +112,13 @@ bool NetSession::TakeOut(int id, int unreachable) {
   if (transport_) transport_->Flush();
   LosePeer(id);
   return true;
+}
+
+std::vector<int> NetSession::MachinesTakenOut() const {
+  std::vector<int> out;
+  for (const auto& [id, peer] : peers_)
+    if (peer.takenOut && SlotsOf(id) > 0) out.push_back(id);
+  return out;
 }
 
 // On the host, outside a game: a machine that holds no player slot has no

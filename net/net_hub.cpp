@@ -309,6 +309,23 @@ void NetHub::CutOff(NetTransport* machine) {
   }
 }
 
+void NetHub::EndLinks(int a, int b, bool bothEnds) {
+  if (a < 0 || b < 0 || a >= static_cast<int>(endpoints_.size()) || b >= static_cast<int>(endpoints_.size())) return;
+  Endpoint& e = endpoints_[a];
+  for (auto& [id, end] : e.links) {
+    if (!end.alive || end.peerEndpoint != b) continue;
+    end.alive = false;
+    e.inbox.push_back({NetTransportEvent::kDisconnected, id, {}});
+    if (!bothEnds) continue;
+    Endpoint& peer = endpoints_[b];
+    auto pit = peer.links.find(end.peerLink);
+    if (pit != peer.links.end() && pit->second.alive) {
+      pit->second.alive = false;
+      peer.inbox.push_back({NetTransportEvent::kDisconnected, end.peerLink, {}});
+    }
+  }
+}
+
 void NetHub::HoldBetween(int a, int b) {
   holdA_ = a;
   holdB_ = b;

@@ -57,6 +57,11 @@ class NetHub {
   // Cuts a machine off: its links go dead at once on both sides (as a
   // timeout would do), and it can no longer send or receive.
   void CutOff(NetTransport* machine);
+  // Ends the links between two machines (EndpointOf) at `a`'s end, as a
+  // transport does that timed a link out: `a` is told, and nothing crosses
+  // them any more; with `bothEnds` the other end is told too, as of a
+  // disconnect that reached it.
+  void EndLinks(int a, int b, bool bothEnds);
   // The hub's number for a machine, -1 when it is not on this hub.
   int EndpointOf(const NetTransport* machine) const;
   // Delivers every held packet now.

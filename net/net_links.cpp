@@ -7,12 +7,17 @@
 // long enough for a link to have come, and at the start takes the later of
 // each pair still without a link out of the lobby, telling it why.
 //
-// A link can also be lost in the middle of a game (a firewall rule, a
-// router that forgets a mapping): the two machines then wait for each
-// other's input for good, and the others for theirs. So in a game the
-// members tell the host whom they hear too, and when two machines have not
-// heard each other for a while as another still hears both, the host takes
-// the later of the two out, as at the start: the others play on in step.
+// A link can also be lost later, in the middle of a game or between the
+// start and its first event (a firewall rule, a router that forgets a
+// mapping, a transport that timed the link out or dropped it at one end):
+// the two machines then wait for each other's input for good, and the
+// others for theirs. So the members tell the host whom they hear too, and
+// from the host's start on, when two machines have not heard each other for
+// a while as another still hears both, the host takes the later of the two
+// out, as at the start: the others play on in step. A machine the host has
+// lost itself counts until it has left, as the link between the two may be
+// all that was lost; one that said goodbye, was dropped by the players'
+// vote or taken out already does not.
 #include <algorithm>
 #include <utility>
 
@@ -25,13 +30,14 @@ using namespace netsession;
 
 namespace {
 
-// A member says whom it holds links to at least this often, and the host
-// tells the pairs without one as often, so that a word lost on the way (or
-// a new host) is soon put right. In a game it says whom it hears twice as
-// often: the host acts on it within seconds, before the players are asked
-// what to do about whoever they wait for (five seconds).
+// The host tells the pairs without a link at least this often, so that a
+// word lost on the way (or a new host) is soon put right.
 constexpr uint32_t kLinkReportMs = 1000;
-constexpr uint32_t kGameReportMs = 500;
+// A member says whom it holds links to and whom it hears at least this
+// often: from the host's start on, the host acts on it within seconds,
+// before the players are asked what to do about whoever they wait for (five
+// seconds).
+constexpr uint32_t kReportMs = 500;
 // A member's word on whom it hears counts this long: one that says nothing
 // (loading, starved of processor time) is not taken to hear anybody.
 constexpr uint32_t kFreshWordMs = 1000;
@@ -63,12 +69,15 @@ std::vector<uint8_t> UnlinkedPacket(const std::vector<NetSession::UnlinkedPair>&
 
 }  // namespace
 
-// This machine and every member the others know of and it still hears.
+// This machine and every member the others know of that nobody let go (see
+// Peer::letGo). One that this machine has lost counts until it has left:
+// while another still hears it, the link between the two may be all that
+// was lost, and the game would wait for it for good.
 std::vector<int> NetSession::WatchedMembers() const {
   std::vector<int> out;
   if (selfId_ >= 0) out.push_back(selfId_);
   for (const auto& [id, peer] : peers_)
-    if (peer.announced && !peer.lost) out.push_back(id);
+    if (peer.announced && !peer.letGo) out.push_back(id);
   return out;
 }
 
@@ -83,9 +92,22 @@ bool NetSession::Holds(int machine, int other) const {
   return it != linkWatch_.said.end() && ValidMachine(other) && (it->second.holds >> other & 1u);
 }
 
+// Whether `machine` hears `other`: this machine's own hearing, or a member's
+// fresh word; a member that has said nothing of late (loading, starved of
+// processor time) is taken to hear whom it holds a link to.
+bool NetSession::HearsAsTold(int machine, int other, uint32_t now) const {
+  if (machine == selfId_) return HearsMachine(other);
+  auto it = linkWatch_.said.find(machine);
+  if (it == linkWatch_.said.end() || now - it->second.at > kFreshWordMs) return true;
+  return ValidMachine(other) && (it->second.hears >> other & 1u) != 0;
+}
+
 // A link that one end has taken up and the other refused is no link: both
-// have to say they hold it.
-bool NetSession::PairLinked(int a, int b) const { return Holds(a, b) && Holds(b, a); }
+// have to say they hold it. Nor is one that carries nothing any more.
+bool NetSession::PairLinked(int a, int b) const {
+  const uint32_t now = Now();
+  return Holds(a, b) && Holds(b, a) && HearsAsTold(a, b, now) && HearsAsTold(b, a, now);
+}
 
 std::string NetSession::MachineName(int machine) const {
   for (int s = 0; s < kNetPlayerSlots; ++s)
@@ -94,10 +116,10 @@ std::string NetSession::MachineName(int machine) const {
 }
 
 // A member with a player tells the host whom it holds links to and whom it
-// hears: in the lobby, and in a game.
+// hears: in the lobby, in a game and between its events.
 void NetSession::ReportLinks(uint32_t now) {
   LinkWatch& w = linkWatch_;
-  if (role_ != Role::kClient || !welcomed_ || !(gameRunning_ || acceptNew_) || SlotsOf(selfId_) == 0) return;
+  if (role_ != Role::kClient || !welcomed_ || SlotsOf(selfId_) == 0) return;
   auto host = peers_.find(hostId_);
   if (host == peers_.end() || !host->second.ready || host->second.lost) return;
   uint16_t holds = 0, hears = 0;
@@ -106,8 +128,8 @@ void NetSession::ReportLinks(uint32_t now) {
     holds = static_cast<uint16_t>(holds | 1u << id);
     if (HearsMachine(id)) hears = static_cast<uint16_t>(hears | 1u << id);
   }
-  const uint32_t every = gameRunning_ ? kGameReportMs : kLinkReportMs;
-  if (holds == w.reportedBits && hears == w.reportedHears && hostId_ == w.reportedTo && now - w.reportedAt < every)
+  if (holds == w.reportedBits && hears == w.reportedHears && hostId_ == w.reportedTo &&
+      now - w.reportedAt < kReportMs)
     return;
   std::vector<uint8_t> p(kLinksSize, 0);
   p[0] = kLinks;
@@ -136,7 +158,7 @@ void NetSession::WatchLinks(uint32_t now) {
   // the pairs are still told apart.
   auto member = [&](int id) {
     auto it = peers_.find(id);
-    return id == selfId_ || (it != peers_.end() && it->second.announced && !it->second.lost);
+    return id == selfId_ || (it != peers_.end() && it->second.announced && !it->second.letGo);
   };
   // A machine number that comes free may be given to a newcomer: what was
   // known of the machine that held it goes with it.
@@ -149,6 +171,12 @@ void NetSession::WatchLinks(uint32_t now) {
   std::erase_if(w.said, [&](const auto& e) { return !member(e.first); });
   std::erase_if(w.sent, [&](const auto& e) { return !member(e.first); });
   std::erase_if(w.sentAt, [&](const auto& e) { return !member(e.first); });
+  std::erase_if(w.linkedOnce, [&](const auto& e) { return !member(e.first) || !member(e.second); });
+  for (size_t i = 0; i < members.size(); ++i)
+    for (size_t j = i + 1; j < members.size(); ++j) {
+      const int a = std::min(members[i], members[j]), b = std::max(members[i], members[j]);
+      if (Holds(a, b) && Holds(b, a)) w.linkedOnce.insert({a, b});
+    }
   std::map<std::pair<int, int>, uint32_t> since;
   for (const UnlinkedPair& q : PairsWithoutLink()) {
     const int a = q.first, b = q.second;
@@ -233,23 +261,30 @@ std::vector<int> NetSession::TakeOutUnlinked() {
   SortByComing(&pairs);
   for (const UnlinkedPair& q : pairs) {
     const auto gone = [&](int id) { return std::find(out.begin(), out.end(), id) != out.end(); };
-    if (gone(q.first) || gone(q.second) || q.second == selfId_) continue;
-    log_.Printf(Now(), q.second, "network: machine %d cannot reach machine %d: taken out\n", q.second, q.first);
-    if (TakeOut(q.second, q.first)) out.push_back(q.second);
+    if (gone(q.first) || gone(q.second)) continue;
+    // The host stays (one that took over came later than its pair).
+    const int victim = q.second == selfId_ ? q.first : q.second;
+    const int other = victim == q.first ? q.second : q.first;
+    log_.Printf(Now(), victim, "network: machine %d cannot reach machine %d: taken out\n", victim, other);
+    if (TakeOut(victim, other)) out.push_back(victim);
   }
   return out;
 }
 
-// The host, in a game: two machines that have stopped hearing each other
-// while a third still hears both. The later of the two is taken out, told
-// whom it could not reach; the others give its athletes to the computer
-// at one frame (the usual departure) and play on.
+// The host, in a game (from its person's start on): two machines that have
+// stopped hearing each other while a third still hears both, one of them
+// perhaps lost here already. The later of the two is taken out, told whom
+// it could not reach; the others give its athletes to the computer at one
+// frame (the usual departure) and play on. Before the game runs only a pair
+// that held a link counts: one that never did has the start's wait to link
+// up.
 void NetSession::WatchApart(uint32_t now) {
   LinkWatch& w = linkWatch_;
-  if (role_ != Role::kHost || !gameRunning_) {
+  if (role_ != Role::kHost || !(gameRunning_ || !acceptNew_ || startAsked_)) {
     w.apartSince.clear();
     return;
   }
+  const bool lobby = !gameRunning_ && acceptNew_;
   if (now - w.lastApartWatch < kWatchEveryMs) return;
   w.lastApartWatch = now;
   // What this machine knows of whom `m` hears: its own hearing, a member's
@@ -269,6 +304,7 @@ void NetSession::WatchApart(uint32_t now) {
   for (size_t i = 0; i < members.size(); ++i)
     for (size_t j = i + 1; j < members.size(); ++j) {
       const int a = std::min(members[i], members[j]), b = std::max(members[i], members[j]);
+      if (lobby && !w.linkedOnce.count({a, b})) continue;
       if (!(known(a) && !hears(a, b)) && !(known(b) && !hears(b, a))) continue;
       bool heardByAnother = false;
       for (int r : members)

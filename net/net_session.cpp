@@ -143,6 +143,8 @@ void NetSession::ResetSession() {
   removed_ = false;
   hostLost_ = false;
   gameRunning_ = false;
+  startAsked_ = false;
+  lostSlots_ = 0;
   acceptNew_ = true;
   appSeq_ = 0;
   joinLater_ = false;
@@ -234,6 +236,7 @@ void NetSession::RemoveLocalPlayer(int slot) {
   const int id = slots_[slot].machine;
   auto it = peers_.find(id);
   if (it == peers_.end()) return;
+  it->second.letGo = true;
   if (it->second.ready) {
     SendPacket(it->second.link, {kCut});
     CutAfterSending(it->second);
@@ -548,12 +551,12 @@ void NetSession::Pump() {
         link.lastSent = now;
         transport_->Send(id, &ping, 1);
       }
-      // In a game whom a machine hears decides who is taken out, and a
-      // packet lost on the way holds up everything ordered after it until
-      // it is sent again, seconds later on a busy machine or network: a
-      // ping that nothing holds up says that the link still carries
-      // datagrams all the same.
-      if (gameRunning_ && link.machine >= 0 && now - link.lastBeacon >= keepAliveMs_) {
+      // Whom a machine hears decides who is taken out (in a game, and from
+      // the host's start on), and a packet lost on the way holds up
+      // everything ordered after it until it is sent again, seconds later
+      // on a busy machine or network: a ping that nothing holds up says
+      // that the link still carries datagrams all the same.
+      if (link.machine >= 0 && now - link.lastBeacon >= keepAliveMs_) {
         link.lastBeacon = now;
         transport_->SendUnordered(id, &ping, 1);
       }
@@ -652,6 +655,9 @@ void NetSession::HandlePacket(int link, const std::vector<uint8_t>& p) {
   if (p.empty()) return;
   if (p[0] == kPing) return;
   if (p[0] == kBye) {
+    // Its goodbye: it left, its link was not lost.
+    auto peer = peers_.find(links_[link].machine);
+    if (peer != peers_.end() && peer->second.link == link) peer->second.letGo = true;
     transport_->Disconnect(link);
     LinkLost(link);
     return;
@@ -737,6 +743,7 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
       if (!ValidSlot(slot) || slots_[slot].state != kSlotRemote || slots_[slot].machine != machine) return;
       const bool wasHost = slot == hostSlot_;
       slots_[slot] = Slot();
+      lostSlots_ = static_cast<uint8_t>(lostSlots_ & ~(1u << slot));
       QueueSystem(kMsgPlayerLeft, slot, wasHost, "");
       if (wasHost) SetHostSlot();
       return;
@@ -828,13 +835,13 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
       TakeUnlinkedWord(machine, p);
       return;
     case kRemoved: {
-      // The host's word. In a game the machine taken out may no longer hear
-      // the host (it is taken out for that): the others pass the word on.
+      // The host's word. The machine taken out may no longer hear the host
+      // (it is taken out for that): the others pass the word on.
       if (p.size() != static_cast<size_t>(kRemovedSize)) return;
       const int id = p[1], unreachable = p[2];
       const bool fromHost = machine == hostId_;
       if (id == selfId_) {
-        if (!fromHost && !(gameRunning_ && !HearsMachine(hostId_))) return;
+        if (!fromHost && HearsMachine(hostId_)) return;
         removed_ = true;
         if (ValidMachine(unreachable) && unreachable != selfId_) {
           linkWatch_.removedAsUnlinked = true;
@@ -857,7 +864,8 @@ void NetSession::PeerPacket(int machine, const std::vector<uint8_t>& p) {
       if (!fromHost || id == machine) return;
       auto out = peers_.find(id);
       if (out == peers_.end()) return;
-      if (gameRunning_ && out->second.ready && !out->second.lost) {
+      out->second.letGo = true;
+      if (out->second.ready && !out->second.lost) {
         SendPacket(out->second.link, p);
         CutAfterSending(out->second);
         transport_->Flush();
@@ -1044,10 +1052,13 @@ void NetSession::Depart(int id, bool quiet) {
   const bool wasHostMachine = id == hostId_;
   auto leaving = peers_.find(id);
   if (leaving != peers_.end() && leaving->second.lost && leaving->second.announced) departedGone_[id] = GonePacket(id);
+  // A machine lost here that nobody let go: the link to it was lost.
+  const bool linkLost = leaving != peers_.end() && leaving->second.lost && !leaving->second.letGo;
   for (int s = 0; s < kNetPlayerSlots; ++s) {
     if (slots_[s].state != kSlotRemote || slots_[s].machine != id) continue;
     const bool wasHost = wasHostMachine && s == hostSlot_;
     slots_[s] = Slot();
+    lostSlots_ = static_cast<uint8_t>(linkLost ? lostSlots_ | 1u << s : lostSlots_ & ~(1u << s));
     if (!quiet) QueueSystem(kMsgPlayerLeft, s, wasHost, "");
   }
   peers_.erase(id);

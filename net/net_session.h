@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,11 +79,10 @@ enum Kind : uint8_t {
                  // longer hears that machine (said again until that machine has left)
   kCut = 15,     // the players agreed to drop the receiver; the sender cuts its link
   kRemoved = 16,  // u8 machine id, u8 the machine it could not reach (kNoMachine: none): the host
-                  // took that machine out of the game; from the host, and in a game passed on to
-                  // the machine taken out by the others (it may no longer hear the host)
+                  // took that machine out of the game; from the host, and passed on to the
+                  // machine taken out by the others (it may no longer hear the host)
   kLinks = 17,    // u16 the machines (bits) the sender holds a link to, u16 those it hears: a
-                  // member tells the host, when it changes and every second (in a game every
-                  // half second)
+                  // member tells the host, when it changes and every half second
   kUnlinked = 18,  // u8 0, u8 count, count pairs of u8
                    // machine ids: members that have not linked up for kUnlinkedShownMs (from the
                    // host only, to the pairs' machines)
@@ -199,6 +199,13 @@ class NetSession {
   // Whether the host took this machine out of the lobby (its players have
   // been reported as left).
   bool WasRemoved() const { return removed_; }
+  // Whether the player who held `slot` left because this machine lost the
+  // link to his machine (it ended or went silent): not his goodbye, not the
+  // drop vote here, not the host's taking it out. Until the slot is taken
+  // again or the session closes.
+  bool LostLinkTo(int slot) const {
+    return slot >= 0 && slot < kNetPlayerSlots && slots_[slot].state == kSlotFree && (lostSlots_ >> slot & 1u) != 0;
+  }
   // Whether the host left while this machine, joined, had no player yet (it
   // knows no other member then, so there is no session left for it).
   bool HostLost() const { return hostLost_; }
@@ -317,11 +324,21 @@ class NetSession {
   // The pairs of members unlinked for kUnlinkedShownMs or longer: on the
   // host every such pair, on a member those of its own the host told it of.
   std::vector<UnlinkedPair> UnlinkedPairs() const;
-  // On the host: whether every pair of members holds a link.
+  // On the host: whether every pair of members holds a link and hears each
+  // other (as far as their word tells), a machine this one lost among them.
   bool AllMembersLinked() const;
+  // On the host: its person asked to start the game. From now on two
+  // machines that linked up once and stop hearing each other while a third
+  // hears both are taken out as in a game (WatchApart), not only once it
+  // runs.
+  void BeginStart() { startAsked_ = true; }
+  // On the host: the machines it took out that have not left yet (their
+  // players are still in the session).
+  std::vector<int> MachinesTakenOut() const;
   // On the host, before the start: of every pair still without a link, the
-  // machine that joined later is taken out of the lobby (told which machine
-  // it could not reach). Returns the machines taken out.
+  // machine that joined later (the other, when that is the host itself) is
+  // taken out of the lobby (told which machine it could not reach). Returns
+  // the machines taken out.
   std::vector<int> TakeOutUnlinked();
   // Whether the host took this machine out because it could not reach
   // another; *name: that machine's player ("" when it had none yet).
@@ -377,6 +394,11 @@ class NetSession {
     bool playerless = false;      // holds no player slot (host's view)
     uint32_t playerlessSince = 0;
     bool hadPlayer = false;       // held a player slot once
+    // It went on purpose, as this machine knows: its goodbye, the players'
+    // drop vote here, or the host took it out. Otherwise, lost here, the
+    // link to it was lost: it still counts in whom the host watches.
+    bool letGo = false;
+    bool takenOut = false;  // the host (this machine) took it out
   };
   struct Link {
     int machine = -1;  // -1 until the first packet says whose it is
@@ -441,6 +463,7 @@ class NetSession {
   // Members without a link between them (net_links.cpp).
   std::vector<int> WatchedMembers() const;
   bool Holds(int machine, int other) const;
+  bool HearsAsTold(int machine, int other, uint32_t now) const;
   bool PairLinked(int a, int b) const;
   // The pairs of watched members (the lower number first) without a link now.
   std::vector<UnlinkedPair> PairsWithoutLink() const;
@@ -475,6 +498,8 @@ class NetSession {
   bool removed_ = false;
   bool hostLost_ = false;
   bool gameRunning_ = false;
+  bool startAsked_ = false;
+  uint8_t lostSlots_ = 0;  // see LostLinkTo
   // A join refused until this machine brings its player: where to, and the
   // host's slot as the refusal said.
   bool refusedUntilPlayer_ = false;
@@ -521,6 +546,9 @@ class NetSession {
     // other while another machine heard both.
     std::map<std::pair<int, int>, uint32_t> apartSince;
     uint32_t lastApartWatch = 0;
+    // Host, before a game: the pairs that have held a link to each other.
+    // One that never did has the start's wait to link up.
+    std::set<std::pair<int, int>> linkedOnce;
   };
   LinkWatch linkWatch_;
   bool TakeFound(const std::vector<NetSessionInfo>& answers, uint32_t now);

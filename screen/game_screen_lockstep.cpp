@@ -55,12 +55,16 @@ class ScreenLockStepUi : public LockStepUi {
     SetJoysticksEnabled(1);
   }
   void AddMessage(const std::string& text) override { screen_->AddMessage(text.c_str()); }
-  void ShowTakenOut(const std::string& text) override {
-    ShowMessageBox(text.c_str(), GetStringTextOr(1010, "Kelvanthrop").c_str(), kMbIconExclamation);
-  }
+  void ShowTakenOut(const std::string& text) override { Box(text); }
+  void ShowLinksLost(const std::string& text) override { Box(text); }
   void BlankScreen() override { ShellClearDisplay(); }
 
  private:
+  // Why this machine plays on alone, in a box its player closes.
+  static void Box(const std::string& text) {
+    ShowMessageBox(text.c_str(), GetStringTextOr(1010, "Kelvanthrop").c_str(), kMbIconExclamation);
+  }
+
   GameScreen* screen_;
 };
 

@@ -159,7 +159,8 @@ TEST_F(TextFit, EveryStringOfTheTableInItsBox) {
     else if (id >= 10600)
       p = &hint;
     else if ((id >= 1008 && id <= 1019) || (id >= 1041 && id <= 1045) || id == 10503 ||
-             (id >= 10533 && id <= 10549) || id == 10561 || id == 10569 || id == 10570 || id == 10575)
+             (id >= 10533 && id <= 10549) || id == 10561 || id == 10569 || id == 10570 || id == 10575 ||
+             id == 10576)
       p = &waitBox;
     if (!p) continue;
     for (const ControlSet& c : kControlSets) {

@@ -28,6 +28,7 @@
 #include "frontend/lobby.h"
 #include "frontend/save_game.h"
 #include "graphics/notice_picture.h"
+#include "net/lockstep.h"
 #include "net/net_session.h"
 #include "test_env.h"
 
@@ -359,9 +360,14 @@ TEST_F(BoxTexts, EveryLineFitsTheScreen) {
   lobby.insert(lobby.end(), networkErrors.begin(), networkErrors.end());
   lobby.insert(lobby.end(), named1042.begin(), named1042.end());
   lobby.insert(lobby.end(), named10569.begin(), named10569.end());
-  // Taken out in the middle of an event, as in the lobby.
+  // Taken out in the middle of an event, as in the lobby; or left alone,
+  // the links to the three others lost.
   std::vector<std::string> takenOut = named10569;
   takenOut.push_back(TableText(10570));
+  for (const std::string& name : kLongestNames) {
+    takenOut.push_back(LinksLostText({name}));
+    takenOut.push_back(LinksLostText({name, name, name}));
+  }
   std::vector<std::string> newGame = {TableText(1044)};
   newGame.insert(newGame.end(), cannotLoad.begin(), cannotLoad.end());
   const BoxSite sites[] = {
@@ -434,6 +440,7 @@ TEST_F(BoxTexts, TheLobbysCopiesAreTheTablesTexts) {
   EXPECT_EQ(lobby_text::kTakenOutUnreachableNew, TableText(10570));
   EXPECT_EQ(lobby_text::kPlayerJoining, TableText(1042));
   EXPECT_EQ(lobby_text::kHostLeft, TableText(10503));
+  EXPECT_EQ(lockstep_text::kLinksLost, TableText(10576));
 }
 
 // A line too wide for the screen (a path in a home folder of a long name)

@@ -194,6 +194,91 @@ TEST(LobbyLinks, TheLineGoesWhenThePairLinksAndTheStartWaitsForIt) {
   }
 }
 
+// A link that the pair held once and lost for good (a filter, a router that
+// forgot them), while the third machine hears both: the host does not start
+// a game with a machine it cannot reach, nor wait the ten seconds it gives a
+// link that never came. Once its person starts, the later of the pair is
+// taken out within seconds, told whom it could not reach, and the others
+// start as one game. Whether the host has lost the machine already (its
+// link timed out) or the link has just gone quiet, and between two members
+// as between the host and one.
+TEST(LobbyLinks, APairThatLostItsLinkHasTheLaterTakenOutAtTheStart) {
+  struct Case {
+    const char* name;
+    int a, b;     // the pair
+    bool timedOut;  // started once the link timed out at both ends, else after 1.5 s of quiet
+    int out;
+    const char* unreachable;
+  };
+  const Case cases[] = {
+      {"the host has lost CAROL's machine", 0, 2, true, 2, "ANNA"},
+      {"the host's link to CAROL's machine has just gone quiet", 0, 2, false, 2, "ANNA"},
+      {"BORIS's and CAROL's machines have lost each other", 1, 2, true, 2, "BORIS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LobbyNet net;
+    ASSERT_NO_FATAL_FAILURE(net.OpenNamed({"ANNA", "BORIS", "CAROL"}));
+    net.Run(200);
+    ASSERT_TRUE(net[0].session.AllMembersLinked());
+    ASSERT_NO_FATAL_FAILURE(EverybodyReady(net, {0, 1, 2}));
+    CutPair(net, c.a, c.b);
+    RunUntil(net, net.clock.NowMs() + (c.timedOut ? 12000 : 1500));
+    EXPECT_FALSE(net[0].session.AllMembersLinked());
+    EXPECT_FALSE(net[c.out].seen.removed) << "nobody is taken out before the start";
+
+    const uint32_t waited = StartWhenLinked(net, 30000);
+    ASSERT_GT(waited, 0u) << "the start never came";
+    EXPECT_LT(waited, 5000u) << "the start waited for a link that was lost";
+    EXPECT_TRUE(net[c.out].seen.removed);
+    EXPECT_EQ(net[c.out].lobby->UnreachableText(), "This machine could not reach " + std::string(c.unreachable) +
+                                                        "'s\nmachine, so the host took it out of the game.\n"
+                                                        "A firewall or a network that keeps its machines\n"
+                                                        "apart stands between them.");
+    EXPECT_EQ(net[0].session.GetSlotState(c.out), kSlotFree);
+    EXPECT_EQ(net[0].players[c.out].human, 0);
+    FillComputerPlayers(net[0].players);
+    ASSERT_TRUE(net[0].lobby->SendStart(77));
+    net.Run(100);
+    const int kept = 3 - c.out;
+    EXPECT_TRUE(net[kept].seen.started);
+    EXPECT_FALSE(net[c.out].seen.started);
+    EXPECT_TRUE(SameRecords(net[0].players, net[kept].players));
+    EXPECT_EQ(net[kept].session.PlayerCount(), 2);
+  }
+}
+
+// A link lost once the host has started, before the first event runs (its
+// machines load it): the host takes the later of the pair out all the same,
+// the third passing the word on, so that nobody waits for it at the event.
+TEST(LobbyLinks, ALinkLostAfterTheStartHasTheLaterTakenOut) {
+  LobbyNet net;
+  ASSERT_NO_FATAL_FAILURE(net.OpenNamed({"ANNA", "BORIS", "CAROL"}));
+  net.Run(200);
+  ASSERT_NO_FATAL_FAILURE(EverybodyReady(net, {0, 1, 2}));
+  ASSERT_GT(StartWhenLinked(net, 1000), 0u);
+  FillComputerPlayers(net[0].players);
+  ASSERT_TRUE(net[0].lobby->SendStart(78));
+  net.Run(20);
+  for (int m : {1, 2}) {
+    ASSERT_TRUE(net[m].seen.started) << "machine " << m;
+    net[m].lobby->FinishStart();
+  }
+  net[0].lobby->FinishStart();
+  CutPair(net, 0, 2);
+  const uint32_t cut = net.clock.NowMs();
+  while (!net[2].session.WasRemoved() && net.clock.NowMs() - cut < 8000) net.Run(1);
+  EXPECT_LT(net.clock.NowMs() - cut, 5000u) << "CAROL's machine was not taken out in time";
+  std::string name;
+  EXPECT_TRUE(net[2].session.RemovedAsUnlinked(&name));
+  EXPECT_EQ(name, "ANNA");
+  net.Run(100);
+  for (int m : {0, 1}) {
+    EXPECT_EQ(net[m].session.GetSlotState(2), kSlotFree) << "machine " << m;
+    EXPECT_EQ(net[m].session.PlayerCount(), 2) << "machine " << m;
+  }
+}
+
 // Where a link leads: the link of `from`'s transport to `to`'s, -1 if none.
 int LinkTo(LobbyNet& net, int from, int to) {
   const int ep = EndpointOf(net, to);

@@ -49,6 +49,7 @@
 #include "shell/screen_factory.h"
 #include "shell/shell.h"
 #include "tests/lobby/host_only_transport.h"
+#include "tests/lobby/link_ender_transport.h"
 
 extern char** environ;
 
@@ -118,6 +119,7 @@ class Driver {
     nameLate_ = Env("KEL_LOBBY_NAME_LATE") == "1";
     removeSilent_ = Env("KEL_LOBBY_REMOVE_SILENT") == "1";
     startAfterNotice_ = Env("KEL_LOBBY_START_AFTER_NOTICE") == "1";
+    startOnWord_ = Env("KEL_LOBBY_START_ON_WORD") == "1";
     name_ = std::string("PLAYER") + static_cast<char>('A' + index);
     character_ = (index * 2 + 1) % 6;  // 1, 3, 5, 1 ... : the fourth is refused and moves on
   }
@@ -396,7 +398,9 @@ class Driver {
           if (removeSilent_ && RemoveSilentMachine()) break;
           // With KEL_LOBBY_START_AFTER_NOTICE the host's person starts only
           // once the lobby has named machines that cannot reach each other.
-          if (ready >= players_ && (!startAfterNotice_ || !notice_.empty())) Tap(kVkControl, 1000);
+          // With KEL_LOBBY_START_ON_WORD only once the test says so (Game::Tell
+          // "start"): it reports STARTABLE when everybody is ready.
+          if (ready >= players_ && (!startAfterNotice_ || !notice_.empty()) && StartWordCame()) Tap(kVkControl, 1000);
           else Wait(100);
         }
         break;
@@ -440,6 +444,15 @@ class Driver {
     return true;
   }
 
+  bool StartWordCame() {
+    if (!startOnWord_) return true;
+    if (!startableReported_) {
+      startableReported_ = true;
+      Report("STARTABLE");
+    }
+    return fs::exists(out_ + ".start");
+  }
+
   // Another record holds the athlete (the carousel turns past it).
   bool Taken(int character) const {
     for (int s = 0; s < kMaxPlayers; ++s)
@@ -470,6 +483,8 @@ class Driver {
   bool lateReported_ = false;
   bool removeSilent_ = false;
   bool startAfterNotice_ = false;
+  bool startOnWord_ = false;
+  bool startableReported_ = false;
   bool removedReported_ = false;
   bool unlinkedReported_ = false;
   size_t boxesSeen_ = 0;
@@ -573,6 +588,20 @@ TEST(LobbyProcessChild, Machine) {
         [hostPort](int index) -> std::unique_ptr<NetTransport> {
           if (index != 0) return nullptr;
           return std::make_unique<HostOnlyTransport>(MakeEnetTransport(), hostPort);
+        },
+        {"UDP NETWORK"});
+    g_netSession->SetClock(&realClock);
+  }
+  if (Env("KEL_LOBBY_END_HOST_LINK") == "1") {
+    // This machine's link to the host ends once the test says so (Game::Tell
+    // "endlink"), on both ends.
+    static RealClock realClock;
+    const uint16_t hostPort = static_cast<uint16_t>(std::atoi(Env("KEL_LOBBY_PORT").c_str()));
+    delete g_netSession;
+    g_netSession = new NetSession(
+        [hostPort, out](int index) -> std::unique_ptr<NetTransport> {
+          if (index != 0) return nullptr;
+          return std::make_unique<LinkEnderTransport>(MakeEnetTransport(), hostPort, out + ".endlink");
         },
         {"UDP NETWORK"});
     g_netSession->SetClock(&realClock);
@@ -726,6 +755,8 @@ bool Game::WaitFor(const std::vector<int>& which, const std::string& head, int s
   }
   return false;
 }
+
+void Game::Tell(int i, const std::string& word) { std::ofstream(machines[i].out + "." + word) << "\n"; }
 
 void Game::Quit() {
   for (auto& m : machines) std::ofstream(m.out + ".quit") << "\n";

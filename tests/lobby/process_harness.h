@@ -27,6 +27,8 @@
 //                           and the last
 //   SHOP MODE m <records>   the shop, with the four player records in hex
 //   TICK ...                every 3 s: state, frames, sync point, players
+//   STARTABLE               the host would start now, and waits for the word
+//                           (KEL_LOBBY_START_ON_WORD)
 #include <sys/types.h>
 
 #include <cstddef>
@@ -84,6 +86,10 @@ struct Game {
   // with `unless` (when given) or the time ran out.
   bool WaitFor(const std::vector<int>& which, const std::string& head, int seconds,
                const std::string& unless = "");
+  // Gives machine `i` a word it waits for: "start" (the host's person
+  // starts, with KEL_LOBBY_START_ON_WORD), "endlink" (its link to the host
+  // ends on both ends, with KEL_LOBBY_END_HOST_LINK).
+  void Tell(int i, const std::string& word);
   // Tells every machine to stop, and kills what is left after a while.
   void Quit();
   // Every machine's report and the end of its log.

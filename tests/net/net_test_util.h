@@ -52,6 +52,7 @@ class ScriptedUi : public LockStepUi {
   }
   void AddMessage(const std::string& text) override { messages.push_back(text); }
   void ShowTakenOut(const std::string& text) override { takenOut.push_back(text); }
+  void ShowLinksLost(const std::string& text) override { linksLost.push_back(text); }
   void BlankScreen() override { ++blanks; }
 
   int slot = 0;
@@ -63,6 +64,7 @@ class ScriptedUi : public LockStepUi {
   std::vector<std::string> boxes;
   std::vector<std::string> messages;
   std::vector<std::string> takenOut;
+  std::vector<std::string> linksLost;
 };
 
 // The packed state a slot sends for its n-th read (map bytes reordered).
