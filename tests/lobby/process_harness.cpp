@@ -884,6 +884,59 @@ void ExpectSameSyncs(Game& game, const std::vector<int>& which, const std::strin
   }
 }
 
+std::string PlayerOf(int index) { return std::string("PLAYER") + static_cast<char>('A' + index); }
+
+void ExpectToldItCouldNotReach(Game& game, int out, int unreachable) {
+  EXPECT_NE(Game::Line(game.machines[out], "REMOVED")
+                .find("could not reach " + PlayerOf(unreachable) + "'s machine, so the host took it out of the game"),
+            std::string::npos)
+      << "machine " << out << ": " << Game::Line(game.machines[out], "REMOVED");
+}
+
+
+void ExpectPlayedOnTogether(Game& game, const std::vector<int>& which, const std::vector<int>& gone) {
+  const std::vector<PlayerRecord> records = SameRecordsAt(game, which, "SHOP");
+  ASSERT_EQ(records.size(), 4u);
+  for (int i : which) {
+    EXPECT_NE(Game::Line(game.machines[i], "SHOP").find("MODE 2"), std::string::npos) << "machine " << i;
+    const int slot = Game::SlotOf(game.machines[i]);
+    ASSERT_TRUE(slot >= 0 && slot < 4) << "machine " << i;
+    EXPECT_EQ(records[slot].human, 1) << "machine " << i << "'s athlete";
+    EXPECT_EQ(Game::Line(game.machines[i], "REMOVED"), "") << "machine " << i;
+  }
+  for (int i : gone) {
+    const int slot = Game::SlotOf(game.machines[i]);
+    if (slot >= 0) {
+      EXPECT_EQ(records[slot].human, 0) << "the computer plays machine " << i << "'s athlete";
+    }
+  }
+  for (int s = 0; s < 4; ++s) EXPECT_TRUE(records[s].place >= 0 && records[s].place <= 3) << "slot " << s;
+  ExpectSameSyncs(game, which, "SYNCS1", 10);
+}
+
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string MoreDrops(const AddressPairs& pairs) {
+  std::string cmd;
+  for (const auto& [x, y] : pairs)
+    for (const auto& [from, to] : {std::pair{x, y}, std::pair{y, x}})
+      cmd += std::string(cmd.empty() ? "" : " && ") + "tc filter add dev lo parent 1: protocol ip prio 1 u32 " +
+             "match ip src " + from + "/32 match ip dst " + to + "/32 flowid 1:2";
+  return cmd;
+}
+
+
+std::string DropBetween(const AddressPairs& pairs) {
+  return "tc qdisc add dev lo root handle 1: htb && "
+         "tc class add dev lo parent 1: classid 1:2 htb rate 8bit && "
+         "tc qdisc add dev lo parent 1:2 handle 2: pfifo limit 0 && " +
+         MoreDrops(pairs);
+}
+
+
 bool InTestNetworkNamespace() { return !Env("KEL_LOBBY_IN_NETNS").empty(); }
 
 void RunAgainInANetworkNamespace(const std::string& why, const std::string& probe) {

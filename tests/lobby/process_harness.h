@@ -32,9 +32,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/player_records.h"
@@ -126,6 +128,27 @@ std::map<int32_t, int32_t> SyncsOf(const std::string& line);
 // The machines of `which` reported the same check values at every sync
 // point they share (at least `atLeast` of them), and the same last point.
 void ExpectSameSyncs(Game& game, const std::vector<int>& which, const std::string& head, size_t atLeast);
+
+// The name the harness's person at machine `index` plays under.
+std::string PlayerOf(int index);
+// Machine `out` was taken out: its box named the player of machine
+// `unreachable` as the one it could not reach.
+void ExpectToldItCouldNotReach(Game& game, int out, int unreachable);
+// The machines of `which` played one network game to the shop, in step,
+// with the same records: their athletes their players', those of `gone` the
+// computer's.
+void ExpectPlayedOnTogether(Game& game, const std::vector<int>& which, const std::vector<int>& gone);
+
+double SecondsSince(std::chrono::steady_clock::time_point start);
+
+// Shell commands for a test network namespace's loopback (with
+// RunAgainInANetworkNamespace): DropBetween drops every datagram between
+// the addresses of each pair, both ways (the root queueing discipline sends
+// them to a class whose queue holds none); MoreDrops, once DropBetween has
+// set the loopback up, drops those between more pairs.
+using AddressPairs = std::vector<std::pair<std::string, std::string>>;
+std::string DropBetween(const AddressPairs& pairs);
+std::string MoreDrops(const AddressPairs& pairs);
 
 // Whether this process is the test run again inside its network namespace.
 bool InTestNetworkNamespace();

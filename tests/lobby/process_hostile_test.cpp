@@ -34,13 +34,6 @@ namespace {
 
 using namespace lobby_process;
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The name the harness's person at machine `index` plays under.
-std::string PlayerOf(int index) { return std::string("PLAYER") + static_cast<char>('A' + index); }
-
 // The machine joined the host's session on its first press: it reached the
 // lobby, and no press of its showed a box instead. (The lobby's STATE line
 // comes at the frame after the one that reports the link port: a starved
@@ -182,18 +175,6 @@ TEST(LobbyProcess, NewcomersJoinAtOnceThroughForgedRequestsAndBlindHandshakes) {
   game.Quit();
 }
 
-// The namespace's loopback drops every datagram between two addresses: the
-// root queueing discipline sends them to a class whose queue holds none.
-std::string DropBetween(const std::string& x, const std::string& y) {
-  std::string cmd = "tc qdisc add dev lo root handle 1: htb && "
-                    "tc class add dev lo parent 1: classid 1:2 htb rate 8bit && "
-                    "tc qdisc add dev lo parent 1:2 handle 2: pfifo limit 0";
-  for (const auto& [from, to] : {std::pair{x, y}, std::pair{y, x}})
-    cmd += " && tc filter add dev lo parent 1: protocol ip prio 1 u32 match ip src " + from + "/32 match ip dst " +
-           to + "/32 flowid 1:2";
-  return cmd;
-}
-
 // Three copies, each at an address of its own: host H (0) at 127.0.0.1,
 // members A (1) at 127.0.0.2 and B (2) at 127.0.0.3. In the middle of the
 // event every datagram between H and B is dropped, while A still hears
@@ -202,7 +183,7 @@ std::string DropBetween(const std::string& x, const std::string& y) {
 // plays the others; H and A play on in step to the shop with the same
 // records, where the computer plays B's athlete.
 TEST(LobbyProcess, ALinkLostInTheMiddleOfAnEventTakesOutTheLaterOfThePair) {
-  const std::string drop = DropBetween("127.0.0.1", "127.0.0.3");
+  const std::string drop = DropBetween({{"127.0.0.1", "127.0.0.3"}});
   if (!InTestNetworkNamespace())
     return RunAgainInANetworkNamespace("the copies need addresses of their own and a filter between two of them",
                                        drop + " >/dev/null 2>&1");
@@ -235,26 +216,12 @@ TEST(LobbyProcess, ALinkLostInTheMiddleOfAnEventTakesOutTheLaterOfThePair) {
   ASSERT_TRUE(slotH >= 0 && slotA >= 0 && slotB >= 0) << game.Logs();
 
   // The host's side: one network game, in step, B's athlete the computer's.
-  const std::vector<PlayerRecord> records = SameRecordsAt(game, {0, 1}, "SHOP");
-  ASSERT_EQ(records.size(), 4u);
-  for (int i : {0, 1})
-    EXPECT_NE(Game::Line(game.machines[i], "SHOP").find("MODE 2"), std::string::npos) << "machine " << i;
-  EXPECT_EQ(records[slotH].human, 1);
-  EXPECT_EQ(records[slotA].human, 1);
-  EXPECT_EQ(records[slotB].human, 0) << "the computer plays B's athlete on the host's side";
-  for (int s = 0; s < 4; ++s) EXPECT_TRUE(records[s].place >= 0 && records[s].place <= 3) << "slot " << s;
-  ExpectSameSyncs(game, {0, 1}, "SYNCS1", 10);
-  for (int i : {0, 1}) {
-    EXPECT_EQ(Game::Line(game.machines[i], "REMOVED"), "") << "machine " << i;
-    EXPECT_EQ(Game::Line(game.machines[i], "UNLINKED"), "") << "machine " << i;
-  }
+  ExpectPlayedOnTogether(game, {0, 1}, {2});
+  for (int i : {0, 1}) EXPECT_EQ(Game::Line(game.machines[i], "UNLINKED"), "") << "machine " << i;
 
   // B: told whom it could not reach, by the box (its session closes as it
   // falls back to a game of its own, so the session no longer says it).
-  EXPECT_NE(Game::Line(game.machines[2], "REMOVED").find("could not reach " + PlayerOf(0) + "'s machine, so the host "
-                                                         "took it out of the game"),
-            std::string::npos)
-      << Game::Line(game.machines[2], "REMOVED");
+  ExpectToldItCouldNotReach(game, 2, 0);
   // ... and plays on alone: its athlete its own, the others the computer's.
   const std::vector<PlayerRecord> own = RecordsOf(Game::Line(game.machines[2], "SHOP"));
   ASSERT_EQ(own.size(), 4u) << Game::Line(game.machines[2], "SHOP");

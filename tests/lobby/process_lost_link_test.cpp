@@ -23,36 +23,6 @@ namespace lost_link_test {
 
 using namespace lobby_process;
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The name the harness's person at machine `index` plays under.
-std::string PlayerOf(int index) { return std::string("PLAYER") + static_cast<char>('A' + index); }
-
-using AddressPairs = std::vector<std::pair<std::string, std::string>>;
-
-// Once DropBetween has set the loopback up: every datagram between the
-// addresses of each pair is dropped as well, both ways.
-std::string MoreDrops(const AddressPairs& pairs) {
-  std::string cmd;
-  for (const auto& [x, y] : pairs)
-    for (const auto& [from, to] : {std::pair{x, y}, std::pair{y, x}})
-      cmd += std::string(cmd.empty() ? "" : " && ") + "tc filter add dev lo parent 1: protocol ip prio 1 u32 " +
-             "match ip src " + from + "/32 match ip dst " + to + "/32 flowid 1:2";
-  return cmd;
-}
-
-// The namespace's loopback drops every datagram between the addresses of
-// each pair, both ways: the root queueing discipline sends them to a class
-// whose queue holds none.
-std::string DropBetween(const AddressPairs& pairs) {
-  return "tc qdisc add dev lo root handle 1: htb && "
-         "tc class add dev lo parent 1: classid 1:2 htb rate 8bit && "
-         "tc qdisc add dev lo parent 1:2 handle 2: pfifo limit 0 && " +
-         MoreDrops(pairs);
-}
-
 // Waits until machine `i`'s log holds `text`; false when the time ran out.
 bool WaitForLog(Game& game, int i, const std::string& text, int seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -61,38 +31,6 @@ bool WaitForLog(Game& game, int i, const std::string& text, int seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
-}
-
-// Machine `out` was taken out: its box named the player of machine
-// `unreachable` as the one it could not reach.
-void ExpectToldItCouldNotReach(Game& game, int out, int unreachable) {
-  EXPECT_NE(Game::Line(game.machines[out], "REMOVED")
-                .find("could not reach " + PlayerOf(unreachable) + "'s machine, so the host took it out of the game"),
-            std::string::npos)
-      << "machine " << out << ": " << Game::Line(game.machines[out], "REMOVED");
-}
-
-// The machines of `which` played one network game to the shop, in step,
-// with the same records: their athletes their players', those of `gone` the
-// computer's.
-void ExpectPlayedOnTogether(Game& game, const std::vector<int>& which, const std::vector<int>& gone) {
-  const std::vector<PlayerRecord> records = SameRecordsAt(game, which, "SHOP");
-  ASSERT_EQ(records.size(), 4u);
-  for (int i : which) {
-    EXPECT_NE(Game::Line(game.machines[i], "SHOP").find("MODE 2"), std::string::npos) << "machine " << i;
-    const int slot = Game::SlotOf(game.machines[i]);
-    ASSERT_TRUE(slot >= 0 && slot < 4) << "machine " << i;
-    EXPECT_EQ(records[slot].human, 1) << "machine " << i << "'s athlete";
-    EXPECT_EQ(Game::Line(game.machines[i], "REMOVED"), "") << "machine " << i;
-  }
-  for (int i : gone) {
-    const int slot = Game::SlotOf(game.machines[i]);
-    if (slot >= 0) {
-      EXPECT_EQ(records[slot].human, 0) << "the computer plays machine " << i << "'s athlete";
-    }
-  }
-  for (int s = 0; s < 4; ++s) EXPECT_TRUE(records[s].place >= 0 && records[s].place <= 3) << "slot " << s;
-  ExpectSameSyncs(game, which, "SYNCS1", 10);
 }
 
 // Three copies, each at an address of its own: host H (0) at 127.0.0.1,
