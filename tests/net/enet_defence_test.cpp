@@ -39,25 +39,8 @@ std::string Hex(uint32_t v) {
   return b;
 }
 
-// A game port of the test's own on the loopback and a settings store that
-// keeps the transports there; the ENet library up for the test's own hosts.
-class EnetDefence : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(enet_initialize(), 0);
-    port_ = FreePortPair();
-    ASSERT_NE(port_, 0);
-    store_ = WriteLoopbackSettings(port_, false);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(std::filesystem::path(store_).parent_path());
-    RegSetStorePath("");
-    enet_deinitialize();
-  }
-
-  int port_ = 0;
-  std::string store_;
-};
+// A game port of the test's own on the loopback (LoopbackEnetTest).
+class EnetDefence : public LoopbackEnetTest {};
 
 // The two ends of one link between transports, driven by the test: the
 // host's events taken, what it received kept.

@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -57,6 +60,27 @@ inline std::string WriteLoopbackSettings(int port, bool withHostAddress) {
   RegWriteString(kRegConfig, "NETHOST", withHostAddress ? "127.0.0.1" : "");
   return path;
 }
+
+// A test with a game port of its own on the loopback and a settings store
+// that keeps the transports there; the ENet library up for the test's own
+// hosts.
+class LoopbackEnetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(enet_initialize(), 0);
+    port_ = FreePortPair();
+    ASSERT_NE(port_, 0);
+    store_ = WriteLoopbackSettings(port_, false);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(std::filesystem::path(store_).parent_path());
+    RegSetStorePath("");
+    enet_deinitialize();
+  }
+
+  int port_ = 0;
+  std::string store_;
+};
 
 // A search waits for its answers, not for a number of searches: a busy
 // machine's host (its polling thread, or an answering thread of the test)

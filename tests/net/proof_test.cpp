@@ -109,21 +109,9 @@ void SendFrom(int s, int port, const Bytes& d) {
   sendto(s, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
-// A host listening on a free port of the loopback, its settings a store of
-// the test's own; the ENet library up for the test's own hosts.
-class EnetProof : public ::testing::Test {
+// A host listening on a free port of the loopback (LoopbackEnetTest).
+class EnetProof : public LoopbackEnetTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(enet_initialize(), 0);
-    port_ = FreePortPair();
-    ASSERT_NE(port_, 0);
-    store_ = WriteLoopbackSettings(port_, false);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(std::filesystem::path(store_).parent_path());
-    RegSetStorePath("");
-    enet_deinitialize();
-  }
   // An ENet host of the test's own at `ip`, with the checksum every copy of
   // the game puts on its datagrams.
   static ENetHost* OwnHost(const char* ip) {
@@ -135,8 +123,6 @@ class EnetProof : public ::testing::Test {
     return h;
   }
 
-  int port_ = 0;
-  std::string store_;
 };
 
 // Disconnects for every peer index and session number, from the very
